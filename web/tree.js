@@ -220,30 +220,275 @@
     return id;
   }
 
+  // The union that lists pid among its kids: the first in the member order of the unions object.
+  function parentUnion(t, pid) {
+    if (typeof pid !== 'string' || pid === '') return '';
+    var unions = records(t, 'unions');
+    for (var id in unions) {
+      if (!own(unions, id) || !isRecord(unions[id])) continue;
+      if (listOf(unions[id].kids).indexOf(pid) >= 0) return id;
+    }
+    return '';
+  }
+
+  // For a married-in spouse, the family member of the first union that names them as b.
+  function spouseOf(t, pid) {
+    if (typeof pid !== 'string' || pid === '') return '';
+    var unions = records(t, 'unions');
+    for (var id in unions) {
+      if (!own(unions, id) || !isRecord(unions[id])) continue;
+      if (unions[id].b === pid) return typeof unions[id].a === 'string' ? unions[id].a : '';
+    }
+    return '';
+  }
+
+  // A new generation above the root: the old root becomes the only child of the new person.
+  function addParents(t, name) {
+    var id = person(t, name);
+    var u = unionOf(t, union(t, id, ''));
+    u.kids.push(t.root);
+    t.root = id;
+    return id;
+  }
+
+  function deleteUnionsOf(t, pid) {
+    var p = personOf(t, pid);
+    var ids = listOf(p && p.unions);
+    for (var i = 0; i < ids.length; i++) if (unionOf(t, ids[i])) delete t.unions[ids[i]];
+  }
+
+  // The root can go only when it leaves exactly one child to take its place.
+  function removeRoot(t, root) {
+    var kids = kidsOf(t, root);
+    var heir = kids.length === 1 ? kids[0] : '';
+    if (!heir || heir === root || !personOf(t, heir)) return false;
+    var family = new Set(walk(t).map(function (e) { return e.id; }));
+    var us = unionsOf(t, root);
+    for (var i = 0; i < us.length; i++) {
+      // A broken document may name a family member (even the heir) as a spouse; they stay.
+      if (hasSpouse(us[i]) && !family.has(us[i].b)) delete t.people[us[i].b];
+    }
+    deleteUnionsOf(t, root);
+    delete t.people[root];
+    t.root = heir;
+    return true;
+  }
+
+  // Every union that names the spouse loses them; the unions keep their children.
+  function removeSpouse(t, pid) {
+    var unions = records(t, 'unions');
+    for (var id in unions) {
+      if (own(unions, id) && isRecord(unions[id]) && unions[id].b === pid) unions[id].b = '';
+    }
+    delete t.people[pid];
+    return true;
+  }
+
+  // The person and everyone below them: the part of the walk under pid, so neither a cycle nor a
+  // child listed twice can reach up into the rest of the family. A person the walk never meets
+  // (only in a broken document) takes with them whoever below them the walk never meets either.
+  function branchOf(t, pid) {
+    var entries = walk(t);
+    var family = new Set();
+    var at = -1;
+    for (var i = 0; i < entries.length; i++) {
+      family.add(entries[i].id);
+      if (entries[i].id === pid) at = i;
+    }
+    var branch = [];
+    if (at >= 0) {
+      branch.push(pid);
+      for (var j = at + 1; j < entries.length && entries[j].gen > entries[at].gen; j++) branch.push(entries[j].id);
+    } else {
+      var seen = new Set(family);
+      seen.add(pid);
+      var todo = [pid];
+      while (todo.length) {
+        var id = todo.pop();
+        branch.push(id);
+        todo.push.apply(todo, unseenKids(t, id, seen));
+      }
+    }
+    return { branch: new Set(branch), family: family };
+  }
+
+  function removeBranch(t, pid) {
+    var found = branchOf(t, pid);
+    found.branch.forEach(function (id) {
+      var us = unionsOf(t, id);
+      for (var i = 0; i < us.length; i++) {
+        var b = us[i].b;
+        if (hasSpouse(us[i]) && (found.branch.has(b) || !found.family.has(b))) delete t.people[b];
+      }
+    });
+    found.branch.forEach(function (id) {
+      deleteUnionsOf(t, id);
+      delete t.people[id];
+    });
+    var up = parentUnion(t, pid);
+    if (up) t.unions[up].kids = t.unions[up].kids.filter(function (k) { return k !== pid; });
+    return true;
+  }
+
+  function remove(t, pid) {
+    if (!personOf(t, pid)) return false;
+    if (pid === t.root) return removeRoot(t, pid);
+    if (spouseOf(t, pid)) return removeSpouse(t, pid);
+    return removeBranch(t, pid);
+  }
+
+  // Swaps a child with its neighbour in its own union; never across unions or past either end.
+  function move(t, pid, dir) {
+    var up = parentUnion(t, pid);
+    if (!up) return false;
+    var kids = t.unions[up].kids;
+    var i = kids.indexOf(pid);
+    var j = i + dir;
+    if (!(j >= 0 && j < kids.length)) return false;
+    kids[i] = kids[j];
+    kids[j] = pid;
+    return true;
+  }
+
+  // --- Names and honours.
+
+  var HONORS = ['', 'ז"ל', 'ע"ה', 'זצ"ל', 'זצוק"ל', 'הי"ד', 'שליט"א', "שיחי'", "תחי'"];
+
+  // Whitespace, one honour taken literally, optional whitespace, the end of the text.
+  var HONOR_RE = new RegExp('\\s+(' + HONORS.slice(1).map(function (h) {
+    return h.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  }).join('|') + ')\\s*$');
+
+  // The pattern runs only on the last characters of a trimmed text: on a whole text a long run of
+  // whitespace would make the search quadratic, and one whitespace character before the longest
+  // honour is all the pattern needs to see (the text before it is trimmed anyway).
+  var HONOR_TAIL = 1 + Math.max.apply(null, HONORS.map(function (h) { return h.length; }));
+
+  var FIELD_MAX = 80;
+
+  function textOf(x) {
+    return typeof x === 'string' ? x : '';
+  }
+
+  // "name honour (dates)": the dates are the last bracketed group when the text ends with it, the
+  // honour the last one when whitespace stands before it.
+  function parseName(text) {
+    var s = (text == null ? '' : String(text)).trim();
+    var dates = '';
+    if (s.endsWith(')')) {
+      var close = s.length - 1;
+      var open = s.indexOf('(', s.lastIndexOf(')', close - 1) + 1);
+      if (open >= 0 && open < close) {
+        dates = s.slice(open + 1, close).trim();
+        s = s.slice(0, open).trim();
+      }
+    }
+    var honor = '';
+    var tailAt = Math.max(0, s.length - HONOR_TAIL);
+    var m = HONOR_RE.exec(s.slice(tailAt));
+    if (m) {
+      honor = m[1];
+      s = s.slice(0, tailAt + m.index).trim();
+    }
+    return { name: s.slice(0, FIELD_MAX), honor: honor, dates: dates.slice(0, FIELD_MAX) };
+  }
+
+  // The quick list's field setter: writes only what a line can say about a person.
+  function setFields(t, pid, fields) {
+    var p = t.people[pid];
+    p.name = fields.name;
+    p.honor = fields.honor;
+    p.dates = fields.dates;
+  }
+
+  // --- The quick list.
+
+  var INDENT_WEIGHT = { ' ': 1, '\t': 4, '-': 1, '*': 1, '\u2022': 1, '\u2013': 1 };
+  // Pieces are cut at every + and &; the whitespace around them goes with the trimming of each
+  // piece, which keeps the cut linear on long runs of whitespace.
+  var PIECE_SEP = /[+&]/;
+
+  // Each line is a person (children indented under their parent) with spouses joined by + or &.
+  // A line's parent is the nearest earlier line indented less; lines with none go under `under`,
+  // else become the root, else children of the root.
+  function parseList(t, text, under) {
+    var lines = (text == null ? '' : String(text)).replace(/\r/g, '').split('\n');
+    var stack = [];
+    var added = 0;
+    for (var n = 0; n < lines.length; n++) {
+      var line = lines[n];
+      if (line.trim() === '') continue;
+      var indent = 0;
+      var k = 0;
+      while (k < line.length && own(INDENT_WEIGHT, line[k])) indent += INDENT_WEIGHT[line[k++]];
+      var pieces = line.slice(k).split(PIECE_SEP).filter(function (p) { return p.trim() !== ''; });
+      if (!pieces.length) continue;
+      while (stack.length && stack[stack.length - 1].indent >= indent) stack.pop();
+      var parent = stack.length ? stack[stack.length - 1].id : under;
+      var pid;
+      if (parent) {
+        pid = addChild(t, parent, '', '');
+      } else if (!rootOf(t)) {
+        pid = person(t, '');
+        t.root = pid;
+      } else {
+        pid = addChild(t, t.root, '', '');
+      }
+      setFields(t, pid, parseName(pieces[0]));
+      for (var s = 1; s < pieces.length; s++) setFields(t, addSpouse(t, pid, ''), parseName(pieces[s]));
+      added++;
+      stack.push({ indent: indent, id: pid });
+    }
+    return { added: added };
+  }
+
+  function label(p) {
+    var name = textOf(p.name);
+    var honor = textOf(p.honor);
+    var dates = textOf(p.dates);
+    return (honor ? name + ' ' + honor : name).trim() + (dates ? ' (' + dates + ')' : '');
+  }
+
+  // Four spaces a generation; spouses after " + "; unions without a recorded spouse say nothing.
+  function toList(t) {
+    var entries = walk(t);
+    var lines = new Array(entries.length);
+    for (var i = 0; i < entries.length; i++) {
+      var line = '    '.repeat(entries[i].gen) + label(personOf(t, entries[i].id));
+      var us = unionsOf(t, entries[i].id);
+      for (var j = 0; j < us.length; j++) {
+        var spouse = personOf(t, us[j].b);
+        if (spouse) line += ' + ' + label(spouse);
+      }
+      lines[i] = line;
+    }
+    return lines.join('\n');
+  }
+
   // ===== drawing: styles, measuring, cards, layouts, composition =====
   // (drawing section: owned by the drawing work)
 
   var FT = {
     // Members in their fixed order. Each section uncomments its own entries as it defines them.
-    // HONORS: HONORS,
+    HONORS: HONORS,
     // THEMES: THEMES,
     blank: blank,
     person: person,
     union: union,
     unionsOf: unionsOf,
     kidsOf: kidsOf,
-    // spouseOf: spouseOf,
-    // parentUnion: parentUnion,
+    spouseOf: spouseOf,
+    parentUnion: parentUnion,
     addChild: addChild,
     addSpouse: addSpouse,
-    // addParents: addParents,
-    // remove: remove,
-    // move: move,
+    addParents: addParents,
+    remove: remove,
+    move: move,
     walk: walk,
     count: count,
-    // parseList: parseList,
-    // toList: toList,
-    // parseName: parseName,
+    parseList: parseList,
+    toList: toList,
+    parseName: parseName,
     // render: render
   };
 
