@@ -466,12 +466,607 @@
   }
 
   // ===== drawing: styles, measuring, cards, layouts, composition =====
-  // (drawing section: owned by the drawing work)
+  // Every drawing function returns a piece of SVG text; the pieces are joined with no separators.
+
+  var SERIF = "David, 'Frank Ruhl Libre', 'Times New Roman', serif";
+  var THEMES = {
+    scroll: {
+      font: SERIF, bg: '#f2e3c2', ink: '#3b2410', soft: '#7a5530', card: '#fbf3df', cardLine: '#8a5a2b',
+      line: '#7a4f24', lineW: 2.4, title: '#4a2a0c', accent: '#a5671f', curve: true
+    },
+    royal: {
+      font: SERIF, bg: '#0b1d4d', ink: '#ffffff', soft: '#c7d2ec', card: '#12296a', cardLine: '#f0c04f',
+      line: '#d9a034', lineW: 1.8, title: '#f0c04f', accent: '#f0c04f', curve: false
+    },
+    modern: {
+      font: "'Segoe UI', Arial, sans-serif", bg: '#ffffff', ink: '#1f2937', soft: '#6b7280', card: '#ffffff',
+      cardLine: '#cbd5e1', line: '#94a3b8', lineW: 1.6, title: '#0f172a', accent: '#2563eb', curve: false,
+      // Having `gens` is what makes a style colour its cards by generation.
+      gens: ['#2563eb', '#059669', '#d97706', '#db2777', '#7c3aed', '#0891b2', '#65a30d']
+    }
+  };
+
+  var NO_NAME = 'ללא שם';
+  var GAP_X = 22, GAP_Y = 54, SPINE = 20;
+  var ROW_LIMITS = [0, 10, 8, 6, 5, 4, 3, 2];   // 0: every family in one row
+
+  // Default number form: the shortest text that reads back as the same value.
+  function num(v) { return String(v); }
+
+  // Translations, baselines and connector points carry exactly one decimal, half away from zero.
+  // toFixed rounds the exact binary value and breaks ties away from zero, as wanted.
+  function one(v) {
+    var s = v.toFixed(1);
+    return s === '-0.0' ? '0.0' : s;
+  }
+
+  // One canvas context for the life of the page; its font is set only when it changes,
+  // since setting it makes the browser parse the font text again.
+  var measureCtx = null, measureFont = '';
+  function textW(s, size, bold, font) {
+    s = s == null ? '' : String(s);
+    if (typeof document === 'undefined') return s.length * size * 0.56;
+    if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
+    var f = (bold ? '700 ' : '400 ') + size + 'px ' + font;
+    if (f !== measureFont) { measureCtx.font = f; measureFont = f; }
+    return measureCtx.measureText(s).width;
+  }
+
+  // Characters that XML 1.0 forbids would make the whole drawing unreadable as an image or
+  // a print page, so they are dropped along with the escaping.
+  var XML_BAD = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/g;
+  var ESC_ANY = /[&<>"\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/;
+  function esc(s) {
+    if (s == null) return '';
+    s = String(s);
+    if (!ESC_ANY.test(s)) return s;
+    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;')
+      .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  }
+
+  function full(p) {
+    var s = textOf(p.name) || NO_NAME;
+    var honor = textOf(p.honor);
+    return honor ? s + ' ' + honor : s;
+  }
+
+  function spouseIn(t, u) {
+    return u.b ? personOf(t, u.b) : null;
+  }
+
+  function row(s, size, bold, color) {
+    return { s: s, size: size, bold: bold, color: color };
+  }
+
+  function card(t, id, th, opt) {
+    var p = personOf(t, id), us = unionsOf(t, id), rows = [row(full(p), 17, true, th.ink)], photos = [];
+    var i, s;
+    if (opt.spouses) {
+      for (i = 0; i < us.length; i++) {
+        s = spouseIn(t, us[i]);
+        if (s && (textOf(s.name) || textOf(s.honor))) rows.push(row('ו' + full(s), 14.5, false, th.soft));
+      }
+    }
+    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
+    if (opt.notes && textOf(p.note)) {
+      var note = row(textOf(p.note), 11.5, false, th.soft);
+      note.italic = true;
+      rows.push(note);
+    }
+    if (opt.photos) {
+      if (textOf(p.photo)) photos.push(p.photo);
+      for (i = 0; i < us.length; i++) {
+        s = spouseIn(t, us[i]);
+        if (s && textOf(s.photo)) photos.push(s.photo);
+      }
+    }
+    var widest = 0, h = 14;
+    for (i = 0; i < rows.length; i++) {
+      var r = rows[i];
+      r.w = textW(r.s, r.size, r.bold, th.font);
+      if (r.w > widest) widest = r.w;
+      h += r.size * 1.32;
+    }
+    if (photos.length) h += 52;
+    var w = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
+    return { id: id, rows: rows, photos: photos, w: w, h: h };
+  }
+
+  function outline(th, gen) {
+    return th.gens ? th.gens[gen % th.gens.length] : th.cardLine;
+  }
+
+  function textSVG(r, x, y, maxW, italic) {
+    return '<text x="' + num(x) + '" y="' + one(y) + '" font-size="' + num(r.size) + '"' +
+      (r.bold ? ' font-weight="700"' : '') + (italic && r.italic ? ' font-style="italic"' : '') +
+      ' fill="' + r.color + '" text-anchor="middle" direction="rtl"' +
+      // A row wider than the room is squeezed in rather than spilling over the frame.
+      (r.w > maxW ? ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"' : '') +
+      '>' + esc(r.s) + '</text>';
+  }
+
+  function photosSVG(c, line) {
+    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = 'ph' + String(c.id).replace(/[^A-Za-z0-9_]/g, '');
+    var out = '';
+    for (var i = 0; i < n; i++) {
+      var cx = start + i * 50 + 22, cid = clip + i;
+      out += '<clipPath id="' + cid + '"><circle cx="' + num(cx) + '" cy="30" r="22"/></clipPath>' +
+        '<image href="' + esc(c.photos[i]) + '" x="' + num(cx - 22) + '" y="8" width="44" height="44"' +
+        ' preserveAspectRatio="xMidYMid slice" clip-path="url(#' + cid + ')"/>' +
+        '<circle cx="' + num(cx) + '" cy="30" r="22" fill="none" stroke="' + line + '" stroke-width="1.5"/>';
+    }
+    return out;
+  }
+
+  function cardSVG(c, x, y, th, gen) {
+    var line = outline(th, gen), w = num(c.w), h = num(c.h);
+    var out = '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
+    if (th === THEMES.scroll) {
+      out += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
+    }
+    out += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + '" rx="12" fill="' + th.card +
+      '" stroke="' + line + '" stroke-width="' + (th.gens ? '2' : '1.6') + '"/>';
+    if (th === THEMES.royal) {
+      out += '<rect x="4" y="4" width="' + num(c.w - 8) + '" height="' + num(c.h - 8) +
+        '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
+    }
+    if (th.gens) out += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (c.photos.length) out += photosSVG(c, line);
+    // 12 above the first row, 52 for the photos, size x 1.32 per row: the height the card counted.
+    var cur = 8 + (c.photos.length ? 52 : 0) + 4;
+    for (var i = 0; i < c.rows.length; i++) {
+      var r = c.rows[i];
+      cur += r.size * 1.1;
+      out += textSVG(r, c.w / 2, cur, c.w - 16, true);
+      cur += r.size * 0.22;
+    }
+    return out + '</g>';
+  }
+
+  function listBox(t, ids, th, opt) {
+    var o = { spouses: opt.spouses, dates: opt.dates }, cards = [], w = 110, h = 10;
+    for (var i = 0; i < ids.length; i++) {
+      var c = card(t, ids[i], th, o), lh = 0;
+      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
+      c.lh = lh + 8;
+      if (c.w > w) w = c.w;
+      h += c.lh;
+      cards.push(c);
+    }
+    return { list: true, ids: ids.slice(), cards: cards, w: w, h: h + 4 };
+  }
+
+  function listSVG(L, x, y, th, gen) {
+    var line = outline(th, gen), w = num(L.w);
+    var out = '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
+      '<rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
+      '" stroke="' + line + '" stroke-width="1.6"/>';
+    if (th.gens) out += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    var cur = 8;
+    for (var i = 0; i < L.cards.length; i++) {
+      var c = L.cards[i];
+      if (i) {
+        out += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
+          '" stroke="' + line + '" stroke-opacity=".3"/>';
+      }
+      out += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
+        num(L.w - 8) + '" height="' + num(c.lh) + '" rx="7" fill="transparent" class="box"/>';
+      var cur2 = cur;
+      for (var j = 0; j < c.rows.length; j++) {
+        var r = c.rows[j];
+        cur2 += r.size * 1.05;
+        out += textSVG(r, L.w / 2, cur2, L.w - 16, false);
+        cur2 += r.size * 0.2;
+      }
+      out += '</g>';
+      cur += c.lh;
+    }
+    return out + '</g>';
+  }
+
+  // ----- top-down layout -----
+
+  // Builds every node once, parent before children, with an explicit stack so that a very
+  // deep family cannot exhaust the call stack. Cards are made (and measured) here only.
+  function buildNodes(t, th, opt) {
+    var nodes = [], genH = [], seen = new Set([t.root]);
+    // Each entry is a node still to be filled in and its person id (none for a list box).
+    var stack = [[{ c: null, gen: 0, kids: [] }, t.root]];
+    while (stack.length) {
+      var top = stack.pop(), n = top[0], id = top[1];
+      nodes.push(n);
+      if (n.c) continue;                       // a list box: complete when made
+      n.c = card(t, id, th, opt);
+      if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
+      var ids = unseenKids(t, id, seen), gen = n.gen + 1, i;
+      if (opt.compact && ids.length >= 2 && ids.every(function (k) { return kidsOf(t, k).length === 0; })) {
+        n.kids.push({ c: listBox(t, ids, th, opt), gen: gen, kids: [] });
+        stack.push([n.kids[0], null]);
+        continue;
+      }
+      for (i = 0; i < ids.length; i++) n.kids.push({ c: null, gen: gen, kids: [] });
+      for (i = ids.length - 1; i >= 0; i--) stack.push([n.kids[i], ids[i]]);
+    }
+    return { nodes: nodes, genH: genH };
+  }
+
+  function slotH(n, genH) {
+    return n.c.list ? n.c.h : genH[n.gen];
+  }
+
+  // Sizes every subtree under row limit m (0: unlimited), children before parents:
+  // in pre-order every child stands after its parent, so walking backwards meets it first.
+  function measure(nodes, genH, m) {
+    for (var i = nodes.length - 1; i >= 0; i--) {
+      var n = nodes[i], slot = slotH(n, genH), K = n.kids.length;
+      if (!K) {
+        n.w = n.c.w; n.h = slot; n.rows = []; n.sp = 0; n.inner = 0;
+        continue;
+      }
+      var per = m ? Math.ceil(K / Math.ceil(K / m)) : K, rows = [], inner = 0, h = slot;
+      for (var s = 0; s < K; s += per) {
+        var r = { kids: n.kids.slice(s, s + per), w: 0, h: 0, top: 0 };
+        for (var j = 0; j < r.kids.length; j++) {
+          var k = r.kids[j];
+          r.w += k.w + (j ? GAP_X : 0);
+          if (k.h > r.h) r.h = k.h;
+        }
+        if (r.w > inner) inner = r.w;
+        h += GAP_Y + r.h;
+        rows.push(r);
+      }
+      n.rows = rows;
+      n.sp = rows.length > 1 ? SPINE : 0;
+      n.inner = inner;
+      n.w = Math.max(n.c.w, inner + n.sp);
+      n.h = h;
+    }
+    return nodes[0];
+  }
+
+  // Picks the row limit whose page comes closest to the paper's shape; every step down the
+  // list costs 0.04, so a limit that changes nothing never beats the larger one before it.
+  function chooseLimit(nodes, genH, opt) {
+    var target = opt.aspect ? opt.aspect : 1.414;
+    var limits = opt.oneRow ? [0] : ROW_LIMITS, best = -1, bestScore = Infinity;
+    for (var i = 0; i < limits.length; i++) {
+      var top = measure(nodes, genH, limits[i]);
+      var score = Math.abs(Math.log((top.w + 140) / (top.h + 260) / target)) + 0.04 * i;
+      if (best < 0 || score < bestScore) { best = i; bestScore = score; }
+    }
+    if (best !== limits.length - 1) measure(nodes, genH, limits[best]);
+  }
+
+  function place(nodes, genH) {
+    var i, n, j, k;
+    nodes[0].x = 0; nodes[0].y = 0;
+    // Parents first: each node's x is for now the left edge of its subtree box.
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      if (!n.kids.length) continue;
+      var x0 = n.x + (n.w - n.inner - n.sp) / 2 + n.sp, ry = n.y + slotH(n, genH) + GAP_Y;
+      for (j = 0; j < n.rows.length; j++) {
+        var r = n.rows[j], rx = x0 + (n.inner - r.w) / 2;
+        r.top = ry;
+        for (k = 0; k < r.kids.length; k++) {
+          r.kids[k].x = rx; r.kids[k].y = ry;
+          rx += r.kids[k].w + GAP_X;
+        }
+        ry += r.h + GAP_Y;
+      }
+      n.spineX = x0 - n.sp / 2;
+    }
+    // Children first: a parent over one row is centred on its first and last child's cards.
+    for (i = nodes.length - 1; i >= 0; i--) {
+      n = nodes[i];
+      if (n.rows.length === 1) {
+        var first = n.kids[0], last = n.kids[n.kids.length - 1];
+        var mid = ((first.x + first.c.w / 2) + (last.x + last.c.w / 2)) / 2;
+        n.x = mid - n.c.w / 2;
+      } else {
+        n.x = n.x + (n.w - n.c.w) / 2;
+      }
+    }
+    // Mirror: the first child goes to the right, as Hebrew reads.
+    var W = nodes[0].w;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      n.x = W - n.x - n.c.w;
+      if (n.kids.length) n.spineX = W - n.spineX;
+    }
+  }
+
+  function layoutTree(t, th, opt) {
+    var b = buildNodes(t, th, opt);
+    chooseLimit(b.nodes, b.genH, opt);
+    place(b.nodes, b.genH);
+    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h };
+  }
+
+  function pathSVG(d, th) {
+    return '<path d="' + d + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
+      '" stroke-linecap="round" stroke-linejoin="round"/>';
+  }
+
+  function edges(n, th, fy) {
+    if (!n.kids.length) return '';
+    function pt(x, y) { return one(x) + ',' + one(fy(y)); }
+    function seg(x1, y1, x2, y2) { return pathSVG('M' + pt(x1, y1) + ' L' + pt(x2, y2), th); }
+    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, out = '', i, k, cx;
+    if (n.rows.length === 1) {
+      for (i = 0; i < n.kids.length; i++) {
+        k = n.kids[i]; cx = k.x + k.c.w / 2;
+        var mid = (pb + k.y) / 2;
+        out += pathSVG(th.curve
+          ? 'M' + pt(px, pb) + ' C' + pt(px, mid) + ' ' + pt(cx, mid) + ' ' + pt(cx, k.y)
+          : 'M' + pt(px, pb) + ' L' + pt(px, mid) + ' L' + pt(cx, mid) + ' L' + pt(cx, k.y), th);
+      }
+      return out;
+    }
+    // Several rows: a drop from the parent, a spine down its lane and one bar per row.
+    var bars = n.rows.map(function (r) { return r.top - GAP_Y / 2; });
+    out += seg(px, pb, px, bars[0]) + seg(n.spineX, bars[0], n.spineX, bars[bars.length - 1]);
+    for (var j = 0; j < n.rows.length; j++) {
+      var r = n.rows[j], lo = n.spineX, hi = n.spineX, drops = '';
+      if (j === 0) { lo = Math.min(lo, px); hi = Math.max(hi, px); }
+      for (i = 0; i < r.kids.length; i++) {
+        k = r.kids[i]; cx = k.x + k.c.w / 2;
+        if (cx < lo) lo = cx;
+        if (cx > hi) hi = cx;
+        drops += seg(cx, bars[j], cx, k.y);
+      }
+      out += seg(lo, bars[j], hi, bars[j]) + drops;
+    }
+    return out;
+  }
+
+  // ----- fan layout -----
+
+  function layoutFan(t, th, opt) {
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = new Set([t.root]);
+    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], i, j, n, k;
+    // Breadth first, each parent's children in order: generation by generation, in angle order.
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var ids = unseenKids(t, pids[i], seen);
+      for (j = 0; j < ids.length; j++) {
+        k = fanNode(t, ids[j], n.gen + 1, th, o);
+        n.kids.push(k);
+        nodes.push(k);
+        pids.push(ids[j]);
+      }
+    }
+    var maxH = 0;
+    for (i = nodes.length - 1; i >= 0; i--) {
+      n = nodes[i];
+      if (n.kids.length) for (j = 0; j < n.kids.length; j++) n.leaves += n.kids[j].leaves;
+      else n.leaves = 1;
+      if (n.c.h > maxH) maxH = n.c.h;
+    }
+    var step = Math.max(maxH + 40, 110);
+    // Each share is split among the children by their leaves, from its start angle on.
+    top.a = Math.PI; top.b = 2 * Math.PI;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var at = n.a;
+      for (j = 0; j < n.kids.length; j++) {
+        k = n.kids[j];
+        k.a = at;
+        at += (n.b - n.a) * k.leaves / n.leaves;
+        k.b = at;
+      }
+    }
+    // A ring lies one step beyond the last, or further out when a share is too narrow for its
+    // card: the arc of a share at radius r is r x its angle.
+    var radius = [0];
+    for (i = 1; i < nodes.length; i = j) {
+      var g = nodes[i].gen;
+      var need = radius[g - 1] + (g === 1 ? top.c.h / 2 + maxH / 2 + 34 : step);
+      for (j = i; j < nodes.length && nodes[j].gen === g; j++) {
+        need = Math.max(need, (Math.max(nodes[j].c.w, nodes[j].c.h) + 14) / (nodes[j].b - nodes[j].a));
+      }
+      radius[g] = need;
+    }
+    var minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var m = (n.a + n.b) / 2, r = radius[n.gen];
+      n.cx = -(Math.cos(m) * r);                // negated: the first child on the right
+      n.cy = Math.sin(m) * r;
+      minX = Math.min(minX, n.cx - n.c.w / 2); maxX = Math.max(maxX, n.cx + n.c.w / 2);
+      minY = Math.min(minY, n.cy - n.c.h / 2); maxY = Math.max(maxY, n.cy + n.c.h / 2);
+    }
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      n.x = n.cx - n.c.w / 2 - minX;
+      n.y = n.cy - n.c.h / 2 - minY;
+    }
+    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
+  }
+
+  function fanNode(t, id, gen, th, o) {
+    return { c: card(t, id, th, o), gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+  }
+
+  function fanSVG(L, th) {
+    var cx0 = L.ox, cy0 = L.oy, out = '', i, j, n;
+    for (i = 1; i < L.radius.length; i++) {
+      var r = L.radius[i];
+      out += '<path d="M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' +
+        num(cx0 + r) + ',' + num(cy0) + '" fill="none" stroke="' + th.line +
+        '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
+    }
+    for (i = 0; i < L.nodes.length; i++) {
+      n = L.nodes[i];
+      var x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
+      for (j = 0; j < n.kids.length; j++) {
+        var k = n.kids[j], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2;
+        var mx = (x1 + x2) / 2, qx = mx + 0.08 * (mx - cx0), qy = (y1 + y2) / 2;
+        out += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' +
+          one(y2) + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
+          '" stroke-linecap="round"/>';
+      }
+    }
+    for (i = 0; i < L.nodes.length; i++) {
+      n = L.nodes[i];
+      out += cardSVG(n.c, n.x, n.y, th, n.gen);
+    }
+    return out;
+  }
+
+  // ----- composing the page -----
+
+  function treeSVG(L, th, up) {
+    var Hh = L.h, nodes = L.nodes, out = '', i, n;
+    var fy = up ? function (y) { return Hh - y; } : function (y) { return y; };
+    for (i = 0; i < nodes.length; i++) out += edges(nodes[i], th, fy);
+    if (up) out += trunkSVG(nodes[0], Hh, th);
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var y = up ? Hh - n.y - n.c.h : n.y;
+      out += n.c.list ? listSVG(n.c, n.x, y, th, n.gen) : cardSVG(n.c, n.x, y, th, n.gen);
+    }
+    return out;
+  }
+
+  function trunkSVG(root, tb, th) {
+    var tx = root.x + root.c.w / 2, tw = Math.min(70, 0.45 * root.c.w);
+    function p(x, y) { return num(x) + ',' + num(y); }
+    return '<path d="M' + p(tx - tw / 2, tb + 2) + ' C' + p(tx - tw / 2 + 6, tb + 60) + ' ' + p(tx - tw, tb + 90) +
+      ' ' + p(tx - 1.6 * tw, tb + 106) + ' L' + p(tx + 1.6 * tw, tb + 106) + ' C' + p(tx + tw, tb + 90) + ' ' +
+      p(tx + tw / 2 - 6, tb + 60) + ' ' + p(tx + tw / 2, tb + 2) + 'Z" fill="' + th.line + '" opacity=".85"/>' +
+      '<path d="M' + p(tx - 3 * tw, tb + 106) + ' Q' + p(tx, tb + 92) + ' ' + p(tx + 3 * tw, tb + 106) +
+      '" fill="none" stroke="' + th.line + '" stroke-width="3" stroke-linecap="round"/>';
+  }
+
+  function ornaments(th, W, H, style) {
+    var a = th.accent, out;
+    function box(x, y, w, h, rest) {
+      return '<rect' + (x === null ? '' : ' x="' + x + '" y="' + y + '"') + ' width="' + w + '" height="' + h + '"' +
+        rest + '/>';
+    }
+    if (style === 'royal') {
+      out = '<defs><radialGradient id="glow" cx="50%" cy="0%" r="90%">' +
+        '<stop offset="0" stop-color="#1a4fc4" stop-opacity=".55"/>' +
+        '<stop offset="1" stop-color="#0b1d4d" stop-opacity="0"/></radialGradient></defs>' +
+        box(null, 0, W, H, ' fill="' + th.bg + '"') + box(null, 0, W, H, ' fill="url(#glow)"') +
+        box(20, 20, W - 40, H - 40, ' rx="10" fill="none" stroke="' + a + '" stroke-width="2.5"') +
+        box(28, 28, W - 56, H - 56, ' rx="6" fill="none" stroke="' + a + '" stroke-opacity=".45"');
+      [[28, 28], [W - 28, 28], [28, H - 28], [W - 28, H - 28]].forEach(function (q) {
+        out += '<path transform="translate(' + q[0] + ',' + q[1] + ')" d="M0,-9 L9,0 L0,9 L-9,0Z" fill="' + a + '"/>';
+      });
+      return out;
+    }
+    if (style === 'modern') return box(null, 0, W, H, ' fill="' + th.bg + '"');
+    out = '<defs><filter id="paper" x="0" y="0" width="100%" height="100%">' +
+      '<feTurbulence type="fractalNoise" baseFrequency=".9" numOctaves="2" seed="7"/>' +
+      '<feColorMatrix values="0 0 0 0 .45  0 0 0 0 .3  0 0 0 0 .12  0 0 0 .09 0"/>' +
+      '<feComposite in2="SourceGraphic" operator="in"/></filter>' +
+      '<radialGradient id="burn" cx="50%" cy="50%" r="75%">' +
+      '<stop offset=".62" stop-color="#f6ead0" stop-opacity="0"/>' +
+      '<stop offset="1" stop-color="#b98a4a" stop-opacity=".55"/></radialGradient></defs>' +
+      box(null, 0, W, H, ' fill="' + th.bg + '"') + box(null, 0, W, H, ' fill="#000" filter="url(#paper)"') +
+      box(null, 0, W, H, ' fill="url(#burn)"') +
+      box(22, 22, W - 44, H - 44, ' fill="none" stroke="' + a + '" stroke-width="3"') +
+      box(31, 31, W - 62, H - 62, ' fill="none" stroke="' + a + '" stroke-width="1"');
+    [[31, 31, 1, 1], [W - 31, 31, -1, 1], [31, H - 31, 1, -1], [W - 31, H - 31, -1, -1]].forEach(function (q) {
+      out += '<g transform="translate(' + q[0] + ',' + q[1] + ') scale(' + q[2] + ',' + q[3] + ')" fill="none" stroke="' +
+        a + '" stroke-width="1.6"><path d="M0,34 C14,30 30,14 34,0"/><path d="M8,46 C26,40 40,26 46,8"/>' +
+        '<circle cx="14" cy="14" r="5" fill="' + a + '"/></g>';
+    });
+    return out;
+  }
+
+  function bannerSVG(th, W, ty, size, titleW) {
+    var bw = titleW + 120, bx = (W - bw) / 2, bh = 1.35 * size, by = ty - 1.02 * size;
+    var tail = '" fill="#c9a46a" stroke="' + th.accent + '"/>';
+    return '<path d="M' + num(bx - 30) + ',' + num(by + 14) + ' l30,-6 v' + num(bh) + ' l-30,6 l14,-' + num(bh / 2) +
+      'z' + tail +
+      '<path d="M' + num(bx + bw + 30) + ',' + num(by + 14) + ' l-30,-6 v' + num(bh) + ' l30,6 l-14,-' + num(bh / 2) +
+      'z' + tail +
+      '<rect x="' + num(bx) + '" y="' + num(by) + '" width="' + num(bw) + '" height="' + num(bh) +
+      '" fill="#e8d3a6" stroke="' + th.accent + '" stroke-width="1.6"/>';
+  }
+
+  function titleSVG(th, style, W, title, sub, size, titleW) {
+    var mid = num(W / 2), out = '';
+    if (!title) {
+      // A subtitle alone takes the band counted for it instead of leaving that band empty.
+      return sub ? '<text x="' + mid + '" y="' + one(70 + 0.45 * size) + '" font-size="' + one(0.42 * size) +
+        '" fill="' + th.soft + '" text-anchor="middle" direction="rtl">' + esc(sub) + '</text>' : '';
+    }
+    var ty = 70 + 0.95 * size;
+    if (style === 'scroll') out += bannerSVG(th, W, ty, size, titleW);
+    out += '<text x="' + mid + '" y="' + one(ty) + '" font-size="' + one(size) + '" font-weight="700" fill="' +
+      th.title + '" text-anchor="middle" direction="rtl">' + esc(title) + '</text>';
+    if (sub) {
+      out += '<text x="' + mid + '" y="' + one(ty + 0.8 * size) + '" font-size="' + one(0.42 * size) + '" fill="' +
+        th.soft + '" text-anchor="middle" direction="rtl">' + esc(sub) + '</text>';
+    }
+    return out;
+  }
+
+  function footerSVG(t, th, W, H, opt, extra) {
+    var fy = H - 41, mid = num(W / 2), out = '';
+    if (opt.stats) {
+      var n = count(t), line = n.people + ' נפשות · ' + n.gens + ' דורות';
+      if (extra.date) line += ' · ' + extra.date;
+      out += '<text x="' + mid + '" y="' + num(fy - 18) + '" font-size="15" fill="' + th.soft +
+        '" text-anchor="middle" direction="rtl">' + esc(line) + '</text>';
+    }
+    return out + '<text x="' + mid + '" y="' + num(fy + 6) + '" font-size="11" fill="' + th.soft +
+      '" fill-opacity=".8" text-anchor="middle" direction="rtl">' + esc(extra.credit) + '</text>';
+  }
+
+  function drawOptions(t, extra) {
+    var opt = {}, show = t.show;
+    if (isRecord(show)) {
+      for (var k in show) if (own(show, k)) opt[k] = show[k];
+    }
+    if (extra.aspect) opt.aspect = extra.aspect;
+    return opt;
+  }
+
+  function render(t, extra) {
+    extra = extra || {};
+    var style = own(THEMES, t.style) ? t.style : 'scroll', th = THEMES[style];
+    var opt = drawOptions(t, extra);
+    if (!rootOf(t)) {
+      return { svg: '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"></svg>', w: 400, h: 200 };
+    }
+    var fan = t.layout === 'fan', up = t.layout === 'up';
+    var L = fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt);
+    var title = textOf(t.title).trim(), sub = textOf(t.subtitle).trim();
+    var size = Math.max(34, Math.min(80, L.w / 18));
+    var band = title ? 1.5 * size + (sub ? 0.62 * size : 0) + 30 : sub ? 0.62 * size + 30 : 0;
+    var trunk = up ? 120 : 0;
+    var titleW = textW(title, size, true, th.font);
+    var W = Math.round(Math.max(L.w, titleW + 220, 520) + 140);
+    var H = Math.round(L.h + 140 + band + trunk + 46);
+    var padY = 0, aspect = extra.aspect;
+    if (aspect) {
+      if (W / H < aspect) {
+        W = Math.round(H * aspect);
+      } else {
+        var nh = Math.round(W / aspect);
+        padY = (nh - H) / 2;
+        H = nh;
+      }
+    }
+    var ox = 70 + (W - 140 - L.w) / 2, oy = 70 + band + padY;
+    var svg = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="' + W +
+      '" height="' + H + '" viewBox="0 0 ' + W + ' ' + H + '" font-family="' + esc(th.font) + '" direction="rtl">' +
+      ornaments(th, W, H, style) + titleSVG(th, style, W, title, sub, size, titleW) +
+      '<g transform="translate(' + one(ox) + ',' + one(oy) + ')">' + (fan ? fanSVG(L, th) : treeSVG(L, th, up)) +
+      '</g>' + footerSVG(t, th, W, H, opt, extra) + '</svg>';
+    return { svg: svg, w: W, h: H };
+  }
+
 
   var FT = {
     // Members in their fixed order. Each section uncomments its own entries as it defines them.
     HONORS: HONORS,
-    // THEMES: THEMES,
+    THEMES: THEMES,
     blank: blank,
     person: person,
     union: union,
@@ -489,7 +1084,7 @@
     parseList: parseList,
     toList: toList,
     parseName: parseName,
-    // render: render
+    render: render
   };
 
   root.FT = FT;
