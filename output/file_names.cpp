@@ -1,0 +1,115 @@
+#include "output/file_names.h"
+
+#include <system_error>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 60;  // code points
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The code points of `text`; a byte that is not part of valid UTF-8 becomes U+FFFD, so the name
+// that reaches the file system is always valid UTF-8.
+std::u32string codePoints(std::string_view text) {
+  std::u32string out;
+  std::size_t i = 0;
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  while (i < text.size()) {
+    unsigned char c = byte(i);
+    std::size_t need = 0;
+    char32_t code = 0, min = 0;
+    if (c < 0x80) { out += c; ++i; continue; }
+    if (c >= 0xC2 && c <= 0xDF) { need = 2; code = c & 0x1F; min = 0x80; }
+    else if (c >= 0xE0 && c <= 0xEF) { need = 3; code = c & 0x0F; min = 0x800; }
+    else if (c >= 0xF0 && c <= 0xF4) { need = 4; code = c & 0x07; min = 0x10000; }
+    bool valid = need > 0 && i + need <= text.size();
+    for (std::size_t k = 1; valid && k < need; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) valid = false;
+      else code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (valid && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+    out += valid ? code : kReplacement;
+    i += valid ? need : 1;
+  }
+  return out;
+}
+
+std::string utf8(const std::u32string& codes) {
+  std::string out;
+  for (char32_t c : codes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Unicode white space (the White_Space property).
+bool isWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// Characters that Windows refuses in a file name, and control characters.
+bool isForbidden(char32_t c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' ||
+         c == '|' || c == '?' || c == '*';
+}
+
+template <class Drop>
+std::u32string trimmed(const std::u32string& text, Drop drop) {
+  std::size_t start = 0, end = text.size();
+  while (start < end && drop(text[start])) ++start;
+  while (end > start && drop(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
+bool isTaken(const std::filesystem::path& candidate) {
+  std::error_code ec;
+  // Not following links: a dangling link is a name in use, and writing through it would land
+  // somewhere else.
+  auto status = std::filesystem::symlink_status(candidate, ec);
+  return status.type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::string fileName(std::string_view title) {
+  std::u32string name = trimmed(codePoints(title), isWhiteSpace);
+  std::erase_if(name, isForbidden);
+  name = trimmed(name, [](char32_t c) { return c == '.' || c == ' '; });
+  if (name.empty()) return "עץ משפחה";
+  // Cut without trimming again, so the name may end in a space or a dot.
+  if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+  return utf8(name);
+}
+
+std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view name,
+                                 std::string_view extension) {
+  // Past 999 the numbers go on, since an existing file must never be overwritten. The bound only
+  // stops a folder whose names cannot be read at all from keeping the request busy.
+  constexpr int kLastNumber = 100000;
+  std::string base(name), ext(extension);
+  auto candidate = folder / platform::pathOf(base + ext);
+  if (!isTaken(candidate)) return candidate;
+  for (int number = 2; number <= kLastNumber; ++number) {
+    candidate = folder / platform::pathOf(base + " (" + std::to_string(number) + ")" + ext);
+    if (!isTaken(candidate)) return candidate;
+  }
+  return {};
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Safe file names for what the user takes out of the program, and a free name in a folder.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A file name without extension made from a tree's title: trimmed, stripped of the characters no
+// file system accepts, at most 60 code points, "עץ משפחה" when nothing is left. Never empty.
+std::string fileName(std::string_view title);
+
+// The first free path in `folder` among name+extension, "name (2)"+extension, "name (3)"... The
+// extension comes with its dot (".pdf"). A name whose status cannot be read counts as taken, so an
+// existing file is never chosen. Empty only when no free name turns up at all (an unreadable
+// folder): the caller must not write then.
+std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view name,
+                                 std::string_view extension);

@@ -1,0 +1,98 @@
+#include "output/file_names.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+struct NameCase {
+  std::string title;
+  std::string name;
+  const char* why;
+};
+
+TEST(FileName, TitlesBecomeSafeNames) {
+  const NameCase cases[] = {
+      {"  a/b:c?.  ", "abc", "separators removed, dot and spaces trimmed"},
+      {"משפחת כהן", "משפחת כהן", "inner space kept"},
+      {"\t משפחת לוי \n", "משפחת לוי", "white space trimmed"},
+      {"\xC2\xA0כהן\xE3\x80\x80", "כהן", "no-break space and ideographic space trimmed"},
+      {"", "עץ משפחה", "empty"},
+      {" .\t<>:\"/\\|?* . ", "עץ משפחה", "only white space, dots and forbidden characters"},
+      {"...", "עץ משפחה", "only dots"},
+      {"a\x01" "b\tc\x1F", "abc", "control characters removed anywhere"},
+      {"?.abc.?", "abc", "dots exposed by removing characters are trimmed"},
+      {" \x01 abc", "abc", "space left after a control character is trimmed"},
+      {"<\xC2\xA0" "abc", "\xC2\xA0" "abc", "only spaces and dots are trimmed after removing"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b", "a byte that is not UTF-8 becomes U+FFFD"},
+      {"עץ.של.כהן", "עץ.של.כהן", "inner dots kept"},
+      {repeat("א", 60), repeat("א", 60), "60 code points kept"},
+      {repeat("א", 61), repeat("א", 60), "61 Hebrew letters cut to 60"},
+      {repeat("a", 59) + " b", repeat("a", 59) + " ", "nothing trimmed after the cut"},
+      {repeat("😀", 61), repeat("😀", 60), "four-byte characters count once"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileName(c.title), c.name) << c.why;
+}
+
+class UniquePath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zv-names-XXXXXX";
+    folder_ = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  std::string pick(const std::string& name, const std::string& ext) {
+    fs::path path = uniquePath(folder_, name, ext);
+    EXPECT_EQ(path.parent_path(), folder_);
+    return path.filename().string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(UniquePath, PlainNameWhenFree) {
+  touch("Family.png");
+  EXPECT_EQ(pick("Family", ".pdf"), "Family.pdf");
+}
+
+TEST_F(UniquePath, NumbersStartAtTwoAndFillGaps) {
+  touch("Family.pdf");
+  EXPECT_EQ(pick("Family", ".pdf"), "Family (2).pdf");
+  touch("Family (3).pdf");
+  EXPECT_EQ(pick("Family", ".pdf"), "Family (2).pdf");
+  touch("Family (2).pdf");
+  EXPECT_EQ(pick("Family", ".pdf"), "Family (4).pdf");
+}
+
+TEST_F(UniquePath, DefaultNameTakenGetsTwo) {
+  touch("עץ משפחה.pdf");
+  EXPECT_EQ(pick(fileName(""), ".pdf"), "עץ משפחה (2).pdf");
+}
+
+TEST_F(UniquePath, FoldersAndDanglingLinksAreTaken) {
+  fs::create_directory(folder_ / "Family.etz");
+  fs::create_symlink(folder_ / "nowhere", folder_ / "Family (2).etz");
+  EXPECT_EQ(pick("Family", ".etz"), "Family (3).etz");
+}
+
+TEST_F(UniquePath, CountsPast999WithoutOverwriting) {
+  touch("Family.etz");
+  for (int n = 2; n <= 999; ++n) touch("Family (" + std::to_string(n) + ").etz");
+  EXPECT_EQ(pick("Family", ".etz"), "Family (1000).etz");
+}
+
+}  // namespace
