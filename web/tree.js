@@ -60,10 +60,10 @@
       var kids = listOf(us[i].kids);
       for (var j = 0; j < kids.length; j++) {
         var k = kids[j];
-        if (!seen.has(k) && personOf(t, k)) {
-          seen.add(k);
-          out.push(k);
-        }
+        if (!personOf(t, k)) continue;
+        var before = seen.size;
+        seen.add(k); // one lookup for test and mark: the walk of a large family is mostly this
+        if (seen.size !== before) out.push(k);
       }
     }
     return out;
@@ -72,10 +72,17 @@
   // --- Ids: time in base 36, a page-long counter, four random digits; one space for people and unions.
 
   var idCounter = 0;
+  var idClock = -1;
+  var idClockText = '';
 
   function uid() {
     idCounter = (idCounter + 1) % 1000000;
-    return Date.now().toString(36) + idCounter.toString(36) + Math.random().toString(36).slice(2, 6);
+    var now = Date.now();
+    if (now !== idClock) {
+      idClock = now;
+      idClockText = now.toString(36);
+    }
+    return idClockText + idCounter.toString(36) + Math.random().toString(36).slice(2, 6);
   }
 
   // The people or unions object to write into; a document from a file may lack it.
@@ -154,10 +161,15 @@
   // Depth first, parents before children, first union's children first. Iterative with an explicit
   // stack, so a family of any depth walks without exhausting the call stack.
   function walk(t) {
+    return walkMarking(t, new Set());
+  }
+
+  // The walk, leaving every family member it met in seen.
+  function walkMarking(t, seen) {
     var out = [];
     var root = rootOf(t);
     if (!root) return out;
-    var seen = new Set([root]);
+    seen.add(root);
     var ids = [root];
     var gens = [0];
     while (ids.length) {
@@ -176,15 +188,12 @@
   // Family members plus the spouses of their unions. A spouse id is counted once even when a
   // broken document names it in two unions or also has it as a family member.
   function count(t) {
-    var entries = walk(t);
     var counted = new Set();
+    var entries = walkMarking(t, counted);
     var gens = 0;
     for (var i = 0; i < entries.length; i++) {
-      counted.add(entries[i].id);
       if (entries[i].gen + 1 > gens) gens = entries[i].gen + 1;
-    }
-    for (var e = 0; e < entries.length; e++) {
-      var us = unionsOf(t, entries[e].id);
+      var us = unionsOf(t, entries[i].id);
       for (var j = 0; j < us.length; j++) if (hasSpouse(us[j])) counted.add(us[j].b);
     }
     return { people: counted.size, gens: gens };

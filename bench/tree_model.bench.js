@@ -1,0 +1,59 @@
+// Times the tree model on a family of 10,000 members with their spouses: walk plus count, the
+// quick list read into a blank tree, and the tree written out as a quick list.
+// Run: node bench/tree_model.bench.js   (prints figures; goals 5 ms, 50 ms and 20 ms)
+'use strict';
+const { performance } = require('node:perf_hooks');
+const FT = require('../web/tree.js');
+
+const MEMBERS = 10000;
+const RUNS = 25;
+
+// A made-up family: breadth first from one couple, two to four children a couple, most members
+// married (some twice), with honours and dates here and there. Deterministic, so runs compare.
+function family() {
+  let seed = 12345;
+  const next = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  const t = FT.blank('0123456789abcdef');
+  t.root = FT.person(t, 'אברהם כהן');
+  const queue = [t.root];
+  let members = 1;
+  while (members < MEMBERS) {
+    const p = queue.shift();
+    const s = FT.addSpouse(t, p, 'בת זוג ' + members);
+    if (next(5) === 0) t.people[s].honor = FT.HONORS[1 + next(8)];
+    if (next(7) === 0) FT.addSpouse(t, p, 'שנייה ' + members);
+    const kids = 2 + next(3);
+    for (let k = 0; k < kids && members < MEMBERS; k++, members++) {
+      const c = FT.addChild(t, p, '', 'ילד ' + members + ' כהן');
+      if (next(3) === 0) t.people[c].dates = 'תר"' + members % 10 + ' - תש"' + members % 7;
+      queue.push(c);
+    }
+  }
+  return t;
+}
+
+function time(label, goal, fn) {
+  const ms = [];
+  let result;
+  for (let i = 0; i < RUNS; i++) {
+    const start = performance.now();
+    result = fn();
+    ms.push(performance.now() - start);
+  }
+  ms.sort((a, b) => a - b);
+  const median = ms[RUNS >> 1];
+  console.log(label.padEnd(24) + 'median ' + median.toFixed(2).padStart(7) + ' ms   best ' +
+    ms[0].toFixed(2).padStart(7) + ' ms   goal ' + goal + ' ms   ' + (median <= goal ? 'met' : 'MISSED'));
+  return result;
+}
+
+const t = family();
+const counted = FT.count(t);
+const list = FT.toList(t);
+console.log('family: ' + counted.people + ' people (' + MEMBERS + ' members) in ' + counted.gens +
+  ' generations; quick list ' + list.split('\n').length + ' lines, ' + list.length + ' characters');
+
+time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
+const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list));
+time('toList', 20, () => FT.toList(t));
+if (built.added !== MEMBERS) throw new Error('parseList made ' + built.added + ' people from lines');
