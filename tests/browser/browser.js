@@ -1,0 +1,60 @@
+// Starts the system's Chromium through playwright-core for the page tests: headless, with a
+// profile of its own in a fresh temporary folder, and everything removed again on close.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const EXECUTABLE = '/usr/bin/chromium';
+
+function chromiumArgs() {
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync'];
+  // Chromium refuses to run its sandbox as root.
+  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  return args;
+}
+
+// Returns { context, page, newPage(), close() }. `options` go to launchPersistentContext
+// (viewport, locale, deviceScaleFactor, ...).
+async function openBrowser(options) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, Object.assign({
+      executablePath: EXECUTABLE,
+      headless: true,
+      args: chromiumArgs(),
+    }, options || {}));
+  } catch (e) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  const page = context.pages()[0] || await context.newPage();
+  let closed = false;
+  return {
+    context,
+    page,
+    newPage: () => context.newPage(),
+    async close() {
+      if (closed) return;
+      closed = true;
+      try {
+        await context.close();
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    },
+  };
+}
+
+// A blank page holding the given scripts (file paths), loaded in order; no server needed.
+async function pageWithScripts(page, files, html) {
+  await page.setContent(html || '<!doctype html><html lang="he" dir="rtl"><head><meta charset="utf-8"></head>' +
+    '<body style="margin:0"></body></html>');
+  for (const f of files) await page.addScriptTag({ content: fs.readFileSync(f, 'utf8') });
+  return page;
+}
+
+module.exports = { openBrowser, pageWithScripts, chromiumArgs, EXECUTABLE };
