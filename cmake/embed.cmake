@@ -1,4 +1,5 @@
 # Writes OUT, a C++ file holding each of FILES as a byte array, looked up by file name.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "// Generated at build time from web/. Do not edit.\n#include \"host/assets.h\"\n\nnamespace {\n")
 set(table "")
 set(index 0)

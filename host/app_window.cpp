@@ -1,0 +1,29 @@
+#include "host/app_window.h"
+
+#include "platform/platform.h"
+
+std::filesystem::path dataDir() { return platform::localDataDir() / "Zorvandel"; }
+
+std::filesystem::path edgePath() { return platform::browserPath(); }
+
+std::vector<std::string> appWindowArgs(const std::string& address) {
+  return {"--app=" + address,
+          "--user-data-dir=" + platform::textOf(dataDir() / "window"),
+          "--no-first-run",
+          "--no-default-browser-check",
+          "--disable-features=Translate",
+          "--window-size=1280,860"};
+}
+
+void openApp(const std::string& address) {
+  auto browser = edgePath();
+  if (!browser.empty()) {
+    // The window lives on its own: the host neither waits for it nor ends it.
+    auto started = platform::startProcess(browser, appWindowArgs(address),
+                                          platform::StartOptions{.hidden = false, .detached = true});
+    if (started) return;
+  }
+  openPath(address);
+}
+
+void openPath(const std::string& target) { platform::openWithDefault(target); }

@@ -1,0 +1,15 @@
+#pragma once
+// Filling the page templates with the scripts, the token, the images and the product's texts.
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kProductName = "Zorvandel";
+inline constexpr std::string_view kVersion = "1.0.0";
+// The one line of credit, printed at the foot of every drawing.
+std::string creditLine();
+
+// Replaces the eight placeholders of a page template, in their fixed order.
+std::string fill(std::string_view templateText, std::string_view token);
+
+// Standard Base64 with padding and no line breaks.
+std::string base64(std::string_view bytes);

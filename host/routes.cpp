@@ -1,0 +1,40 @@
+#include "host/routes.h"
+
+#include "calendar/hebdate_route.h"
+#include "host/app.h"
+#include "host/assets.h"
+#include "host/pages.h"
+#include "host/settings_routes.h"
+#include "output/output_routes.h"
+#include "store/store_routes.h"
+
+std::vector<Route> routeTable(const App& app) {
+  auto pages = std::make_shared<const Pages>(
+      Pages{fill(asset("editor.html"), app.token), fill(asset("print.html"), app.token)});
+  using namespace limits;
+  return {
+      {"/", Guard::None, 0,
+       [pages](App&, const Request& request) -> Result<Reply> {
+         if (request.path != "/") return errorReply(404, "404 page not found");
+         return pageReply(pages->editor);
+       }},
+      {"/print", Guard::None, 0,
+       [pages](App& app, const Request& request) { return routePrintPage(app, request, pages->print); }},
+      {"/api/state", Guard::Api, 0, routeState},
+      {"/api/ping", Guard::Api, 0, routePing},
+      {"/api/accept", Guard::Api, 0, routeAccept},
+      {"/api/prefs", Guard::Api, kPrefs, routePrefs},
+      {"/api/trees", Guard::Api, 0, routeTrees},
+      {"/api/tree", Guard::Api, kSmall, routeTree},
+      {"/api/tree/new-id", Guard::Api, 0, routeNewId},
+      {"/api/tree/save", Guard::Api, kDocument, routeSave},
+      {"/api/tree/delete", Guard::Api, kSmall, routeDelete},
+      {"/api/export", Guard::Api, kSmall, routeExport},
+      {"/api/import", Guard::Api, kDocument, routeImport},
+      {"/api/hebdate", Guard::Api, kSmall, routeHebdate},
+      {"/api/print", Guard::Api, kPrintJob, routePrint},
+      {"/api/pdf", Guard::Api, kPrintJob, routePdf},
+      {"/api/png", Guard::Api, kPicture, routePng},
+      {"/api/open", Guard::Api, kSmall, routeOpen},
+  };
+}

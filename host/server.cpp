@@ -1,0 +1,169 @@
+#include "host/server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "host/app.h"
+#include "host/dispatch.h"
+#include "platform/platform.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+class Listener {
+ public:
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+};
+
+void ListenerDeleter::operator()(Listener* listener) const { delete listener; }
+
+ListenerPtr listenOn(unsigned short port) {
+  ListenerPtr listener(new Listener);
+  beast::error_code ec;
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+  auto& acceptor = listener->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec && platform::reuseAddressIsSafe()) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return nullptr;
+  return listener;
+}
+
+namespace {
+
+constexpr auto kHeaderTime = std::chrono::seconds(5);
+
+// One connection, on its own thread with its own io_context: each step is started and then run to
+// completion, which gives plain sequential code with the stream's deadline still in force.
+class Connection {
+ public:
+  Connection(std::unique_ptr<asio::io_context> context, tcp::socket socket, App& app,
+             const std::vector<Route>& table)
+      : context_(std::move(context)), stream_(std::move(socket)), app_(app), table_(table) {}
+
+  void run() {
+    while (serveOne()) {
+    }
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+ private:
+  template <class Start>
+  beast::error_code step(Start start) {
+    beast::error_code result;
+    start([&result](beast::error_code ec, std::size_t) { result = ec; });
+    context_->restart();
+    context_->run();
+    return result;
+  }
+
+  // Answers one request; false when the connection should close.
+  bool serveOne() {
+    http::request_parser<http::buffer_body> parser;
+    parser.body_limit(boost::none);  // each route applies its own limit below
+    stream_.expires_after(kHeaderTime);
+    auto ec = step([&](auto done) { http::async_read_header(stream_, buffer_, parser, done); });
+    stream_.expires_never();
+    if (ec) return false;
+
+    auto& header = parser.get();
+    RequestHead head{std::string(header.method_string()), std::string(header.target()),
+                     std::string(header[http::field::host]), std::string(header["X-Token"])};
+    Admission admission = admit(app_, table_, head);
+    bool keepAlive = header.keep_alive();
+    if (admission.refusal) {
+      // The body, if any, is never read, so the connection cannot carry another request.
+      bool bodyPending = !parser.is_done();
+      return write(*admission.refusal, keepAlive && !bodyPending) && keepAlive && !bodyPending;
+    }
+
+    if (beast::iequals(header[http::field::expect], "100-continue")) {
+      static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      ec = step([&](auto done) { asio::async_write(stream_, asio::buffer(kContinue, sizeof kContinue - 1), done); });
+      if (ec) return false;
+    }
+
+    Request& request = admission.request;
+    bool complete = readBody(parser, admission.route->bodyLimit, request);
+    Reply reply = answer(app_, *admission.route, request);
+    keepAlive = keepAlive && complete;
+    return write(reply, keepAlive) && keepAlive;
+  }
+
+  // Reads the body through the route's limit. Returns false when the body was not read to its end
+  // (too long or broken off), so the connection must close after the reply.
+  bool readBody(http::request_parser<http::buffer_body>& parser, std::size_t limit, Request& request) {
+    if (auto length = parser.content_length(); length && limit > 0)
+      request.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit)));
+    std::array<char, 64 * 1024> chunk;
+    while (!parser.is_done()) {
+      auto& body = parser.get().body();
+      body.data = chunk.data();
+      body.size = chunk.size();
+      auto ec = step([&](auto done) { http::async_read(stream_, buffer_, parser, done); });
+      if (ec && ec != http::error::need_buffer) {
+        request.bodyCut = true;
+        return false;
+      }
+      std::size_t got = chunk.size() - body.size;
+      if (limit == 0) continue;  // a route without a body ignores what was sent
+      if (request.body.size() + got > limit) {
+        request.body.append(chunk.data(), limit - request.body.size());
+        request.bodyCut = true;
+        return false;
+      }
+      request.body.append(chunk.data(), got);
+    }
+    return true;
+  }
+
+  bool write(const Reply& reply, bool keepAlive) {
+    http::response<http::string_body> response{static_cast<http::status>(reply.status), 11};
+    if (!reply.contentType.empty()) response.set(http::field::content_type, reply.contentType);
+    for (const auto& [name, value] : reply.headers) response.set(name, value);
+    response.body() = reply.body;
+    response.keep_alive(keepAlive);
+    response.prepare_payload();
+    auto ec = step([&](auto done) { http::async_write(stream_, response, done); });
+    return !ec;
+  }
+
+  std::unique_ptr<asio::io_context> context_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  App& app_;
+  const std::vector<Route>& table_;
+};
+
+}  // namespace
+
+void serve(Listener& listener, App& app, const std::vector<Route>& table) {
+  for (;;) {
+    auto context = std::make_unique<asio::io_context>(1);
+    beast::error_code ec;
+    tcp::socket socket = listener.acceptor.accept(*context, ec);
+    if (ec) {
+      if (ec == asio::error::connection_aborted || ec == asio::error::interrupted) continue;
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // wait for connections to close
+        continue;
+      }
+      return;
+    }
+    std::thread([context = std::move(context), socket = std::move(socket), &app, &table]() mutable {
+      Connection(std::move(context), std::move(socket), app, table).run();
+    }).detach();
+  }
+}
