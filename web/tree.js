@@ -679,24 +679,37 @@
   // deep family cannot exhaust the call stack. Cards are made (and measured) here only.
   function buildNodes(t, th, opt) {
     var nodes = [], genH = [], seen = new Set([t.root]);
-    // Each entry is a node still to be filled in and its person id (none for a list box).
-    var stack = [[{ c: null, gen: 0, kids: [] }, t.root]];
-    while (stack.length) {
-      var top = stack.pop(), n = top[0], id = top[1];
+    // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
+    var todo = [{ c: null, gen: 0, kids: [] }], todoIds = [t.root];
+    while (todo.length) {
+      var n = todo.pop(), id = todoIds.pop();
       nodes.push(n);
-      if (n.c) continue;                       // a list box: complete when made
+      if (n.c) continue;
       n.c = card(t, id, th, opt);
       if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
       var ids = unseenKids(t, id, seen), gen = n.gen + 1, i;
-      if (opt.compact && ids.length >= 2 && ids.every(function (k) { return kidsOf(t, k).length === 0; })) {
+      if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
         n.kids.push({ c: listBox(t, ids, th, opt), gen: gen, kids: [] });
-        stack.push([n.kids[0], null]);
+        todo.push(n.kids[0]);
+        todoIds.push('');
         continue;
       }
       for (i = 0; i < ids.length; i++) n.kids.push({ c: null, gen: gen, kids: [] });
-      for (i = ids.length - 1; i >= 0; i--) stack.push([n.kids[i], ids[i]]);
+      for (i = ids.length - 1; i >= 0; i--) {
+        todo.push(n.kids[i]);
+        todoIds.push(ids[i]);
+      }
     }
     return { nodes: nodes, genH: genH };
+  }
+
+  // Whether any of these people lists a child in any union, whether or not the child exists.
+  function anyListsKids(t, ids) {
+    for (var i = 0; i < ids.length; i++) {
+      var us = unionsOf(t, ids[i]);
+      for (var j = 0; j < us.length; j++) if (listOf(us[j].kids).length) return true;
+    }
+    return false;
   }
 
   function slotH(n, genH) {
@@ -705,27 +718,38 @@
 
   // Sizes every subtree under row limit m (0: unlimited), children before parents:
   // in pre-order every child stands after its parent, so walking backwards meets it first.
-  function measure(nodes, genH, m) {
+  // perAt[i] remembers how many children a row of node i held in the last pass, so a family
+  // whose rows do not change between passes keeps its row records and is only summed again.
+  function measure(nodes, genH, m, perAt) {
     for (var i = nodes.length - 1; i >= 0; i--) {
-      var n = nodes[i], slot = slotH(n, genH), K = n.kids.length;
+      var n = nodes[i], K = n.kids.length, j, r;
       if (!K) {
-        n.w = n.c.w; n.h = slot; n.rows = []; n.sp = 0; n.inner = 0;
+        if (perAt[i] !== 0) {
+          n.w = n.c.w; n.h = slotH(n, genH); n.rows = []; n.sp = 0; n.inner = 0;
+          perAt[i] = 0;
+        }
         continue;
       }
-      var per = m ? Math.ceil(K / Math.ceil(K / m)) : K, rows = [], inner = 0, h = slot;
-      for (var s = 0; s < K; s += per) {
-        var r = { kids: n.kids.slice(s, s + per), w: 0, h: 0, top: 0 };
-        for (var j = 0; j < r.kids.length; j++) {
-          var k = r.kids[j];
-          r.w += k.w + (j ? GAP_X : 0);
-          if (k.h > r.h) r.h = k.h;
-        }
-        if (r.w > inner) inner = r.w;
-        h += GAP_Y + r.h;
-        rows.push(r);
+      var per = m ? Math.ceil(K / Math.ceil(K / m)) : K;
+      if (perAt[i] !== per) {
+        n.rows = [];
+        for (j = 0; j < K; j += per) n.rows.push({ kids: n.kids.slice(j, j + per), w: 0, h: 0, top: 0 });
+        perAt[i] = per;
       }
-      n.rows = rows;
-      n.sp = rows.length > 1 ? SPINE : 0;
+      var inner = 0, h = slotH(n, genH);
+      for (var q = 0; q < n.rows.length; q++) {
+        r = n.rows[q];
+        var w = 0, rh = 0;
+        for (j = 0; j < r.kids.length; j++) {
+          var k = r.kids[j];
+          w += k.w + (j ? GAP_X : 0);
+          if (k.h > rh) rh = k.h;
+        }
+        r.w = w; r.h = rh;
+        if (w > inner) inner = w;
+        h += GAP_Y + rh;
+      }
+      n.sp = n.rows.length > 1 ? SPINE : 0;
       n.inner = inner;
       n.w = Math.max(n.c.w, inner + n.sp);
       n.h = h;
@@ -738,12 +762,13 @@
   function chooseLimit(nodes, genH, opt) {
     var target = opt.aspect ? opt.aspect : 1.414;
     var limits = opt.oneRow ? [0] : ROW_LIMITS, best = -1, bestScore = Infinity;
+    var perAt = new Int32Array(nodes.length).fill(-1);
     for (var i = 0; i < limits.length; i++) {
-      var top = measure(nodes, genH, limits[i]);
+      var top = measure(nodes, genH, limits[i], perAt);
       var score = Math.abs(Math.log((top.w + 140) / (top.h + 260) / target)) + 0.04 * i;
       if (best < 0 || score < bestScore) { best = i; bestScore = score; }
     }
-    if (best !== limits.length - 1) measure(nodes, genH, limits[best]);
+    if (best !== limits.length - 1) measure(nodes, genH, limits[best], perAt);
   }
 
   function place(nodes, genH) {
