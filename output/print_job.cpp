@@ -1,0 +1,80 @@
+#include "output/print_job.h"
+
+#include "host/json_read.h"
+#include "host/json_write.h"
+
+namespace {
+
+constexpr std::string_view kTooBig = "הציור גדול מדי";
+constexpr std::string_view kBadSize = "גודל דף לא תקין";
+constexpr double kMinSide = 50;
+constexpr double kMaxSide = 2000;
+
+std::string_view trimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool sideFits(double mm) { return mm >= kMinSide && mm <= kMaxSide; }
+
+}  // namespace
+
+Result<PrintJob> readPrint(std::string_view body) {
+  // Whatever keeps the job from being read (cut off by the body limit, not JSON, a field of the
+  // wrong kind) is reported alike: in practice it is a drawing too large for the limit.
+  auto fields = json::readSmallObject(body);
+  if (!fields) return Fail{std::string(kTooBig)};
+  auto svg = fields->text("svg");
+  auto w = fields->number("w");
+  auto h = fields->number("h");
+  auto margin = fields->number("margin");
+  auto title = fields->text("title");
+  if (!svg || !w || !h || !margin || !title) return Fail{std::string(kTooBig)};
+
+  PrintJob job;
+  std::string_view drawing = trimSpace(*svg);
+  if (!drawing.starts_with("<svg") || !sideFits(*w) || !sideFits(*h))
+    return Fail{std::string(kBadSize)};
+  job.svg = std::string(drawing);
+  job.w = *w;
+  job.h = *h;
+  job.margin = *margin;
+  job.title = std::move(*title);
+  return job;
+}
+
+std::string printJobScript(const PrintJob& job) {
+  std::string text = json::ObjectWriter()
+                         .text("svg", job.svg)
+                         .number("w", job.w)
+                         .number("h", job.h)
+                         .number("margin", job.margin)
+                         .text("title", job.title)
+                         .done();
+  // The writer already escapes "<"; this keeps the guarantee even if that form ever changes.
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t at = 0;;) {
+    std::size_t hit = text.find("</", at);
+    if (hit == std::string::npos) {
+      safe.append(text, at);
+      break;
+    }
+    safe.append(text, at, hit - at).append("<\\/");
+    at = hit + 2;
+  }
+  return safe;
+}
+
+std::string fillPrintPage(std::string_view printPage, const PrintJob& job) {
+  constexpr std::string_view kPlace = "__JOB__";
+  std::size_t at = printPage.find(kPlace);
+  if (at == std::string_view::npos) return std::string(printPage);
+  std::string page;
+  std::string script = printJobScript(job);
+  page.reserve(printPage.size() + script.size());
+  page.append(printPage.substr(0, at)).append(script).append(printPage.substr(at + kPlace.size()));
+  return page;
+}

@@ -1,0 +1,30 @@
+// /api/print and /print: the latest print job, kept and shown.
+#include <memory>
+
+#include "host/app.h"
+#include "host/dispatch.h"
+#include "host/json_write.h"
+#include "output/output_routes.h"
+#include "output/print_job.h"
+
+Result<Reply> routePrint(App& app, const Request& request) {
+  auto job = readPrint(request.body);
+  if (!job) return job.error();
+  auto kept = std::make_shared<const PrintJob>(std::move(*job));
+  {
+    std::lock_guard<std::mutex> lock(app.mu);
+    app.last = std::move(kept);
+  }
+  return jsonReply(json::ObjectWriter().text("url", "/print?k=" + app.token + "&auto=1").done());
+}
+
+Result<Reply> routePrintPage(App& app, const Request& request, const std::string& printPage) {
+  if (!sameToken(queryParam(request.query, "k"), app.token)) return errorReply(403, "forbidden");
+  std::shared_ptr<const PrintJob> job;
+  {
+    std::lock_guard<std::mutex> lock(app.mu);
+    job = app.last;
+  }
+  if (!job) return errorReply(404, "404 page not found");
+  return pageReply(fillPrintPage(printPage, *job));
+}

@@ -1,0 +1,182 @@
+#include "output/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/app.h"
+#include "host/json_read.h"
+#include "output/output_routes.h"
+
+namespace {
+
+const std::string kTooBig = "הציור גדול מדי";
+const std::string kBadSize = "גודל דף לא תקין";
+
+std::string jobBody(const std::string& svgJson, const std::string& w, const std::string& h) {
+  return "{\"svg\":" + svgJson + ",\"w\":" + w + ",\"h\":" + h + ",\"margin\":8,\"title\":\"כהן\"}";
+}
+
+struct ReadCase {
+  std::string body;
+  std::string failure;  // "" when the job is accepted
+  const char* why;
+};
+
+TEST(ReadPrint, AcceptsOrRefusesJobs) {
+  const std::string svg = "\"<svg viewBox='0 0 10 10'></svg>\"";
+  const ReadCase cases[] = {
+      {jobBody(svg, "297", "420"), "", "A3 portrait"},
+      {jobBody(svg, "50", "2000"), "", "both limits are inclusive"},
+      {jobBody(svg, "2000", "50"), "", "both limits are inclusive, turned"},
+      {jobBody(svg, "49.999", "420"), kBadSize, "width just below 50"},
+      {jobBody(svg, "297", "2000.001"), kBadSize, "height just above 2000"},
+      {jobBody(svg, "0", "0"), kBadSize, "no size"},
+      {jobBody(svg, "-297", "420"), kBadSize, "negative width"},
+      {jobBody("\" \\n\\t <svg></svg> \"", "297", "420"), "", "white space before the tag"},
+      {jobBody("\"<SVG></SVG>\"", "297", "420"), kBadSize, "tag in capitals"},
+      {jobBody("\"<?xml version='1.0'?><svg></svg>\"", "297", "420"), kBadSize, "XML declaration"},
+      {jobBody("\"\"", "297", "420"), kBadSize, "no drawing"},
+      {jobBody("\"<svgx\"", "297", "420"), "", "only the four characters are compared"},
+      {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420}", "", "margin and title missing"},
+      {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420,\"margin\":-5,\"title\":null}", "", "any margin"},
+      {"{\"SVG\":\"<svg></svg>\",\"W\":297,\"H\":420}", "", "keys in another letter case"},
+      {jobBody(svg, "297", "420") + " trailing bytes", "", "text after the object is ignored"},
+      {"null", kBadSize, "null reads as an empty job"},
+      {"", kTooBig, "empty body"},
+      {"not json", kTooBig, "not JSON"},
+      {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":4", kTooBig, "body cut off by the limit"},
+      {"[1,2]", kTooBig, "not an object"},
+      {jobBody(svg, "\"297\"", "420"), kTooBig, "width as text"},
+      {jobBody("42", "297", "420"), kTooBig, "drawing as a number"},
+      {jobBody(svg, "297", "1e400"), kTooBig, "a number out of range"},
+      {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420,\"title\":7}", kTooBig, "title as a number"},
+  };
+  for (const auto& c : cases) {
+    auto job = readPrint(c.body);
+    if (c.failure.empty()) {
+      EXPECT_TRUE(job.ok()) << c.why << ": " << (job ? "" : job.error().text);
+    } else {
+      ASSERT_FALSE(job.ok()) << c.why;
+      EXPECT_EQ(job.error().text, c.failure) << c.why;
+    }
+  }
+}
+
+TEST(ReadPrint, KeepsTheFieldsWithTheDrawingTrimmed) {
+  auto job = readPrint(
+      "{\"svg\":\"\\n  <svg><text>a</text></svg>\\n\",\"w\":420.5,\"h\":297,\"margin\":8,"
+      "\"title\":\"משפחת כהן\"}");
+  ASSERT_TRUE(job.ok());
+  EXPECT_EQ(job->svg, "<svg><text>a</text></svg>");
+  EXPECT_EQ(job->w, 420.5);
+  EXPECT_EQ(job->h, 297);
+  EXPECT_EQ(job->margin, 8);
+  EXPECT_EQ(job->title, "משפחת כהן");
+}
+
+PrintJob sampleJob() {
+  return PrintJob{"<svg><text>&lt;/script&gt;</script><!-- & --></text></svg>", 297, 420, 8,
+                  "<b>כהן</b>"};
+}
+
+TEST(PrintPage, JobBecomesAScriptLiteralThatCannotCloseTheScript) {
+  std::string script = printJobScript(sampleJob());
+  EXPECT_EQ(script.find("</"), std::string::npos);
+  EXPECT_EQ(script.find('<'), std::string::npos);
+  EXPECT_EQ(script.find('&'), std::string::npos);
+  EXPECT_EQ(script.back(), '}') << "no line feed at the end";
+  EXPECT_EQ(script.find("\"w\":297,\"h\":420,\"margin\":8,"), script.find("\"w\"")) << script;
+
+  // It reads back as the same job, field by field and in field order.
+  auto fields = json::readSmallObject(script);
+  ASSERT_TRUE(fields.ok());
+  EXPECT_EQ(*fields->text("svg"), sampleJob().svg);
+  EXPECT_EQ(*fields->text("title"), sampleJob().title);
+  auto members = json::membersOf(script);
+  ASSERT_EQ(members.size(), 5u);
+  const char* order[] = {"svg", "w", "h", "margin", "title"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(members[i].key, order[i]);
+}
+
+TEST(PrintPage, NumbersAreWrittenInShortestForm) {
+  std::string script = printJobScript(PrintJob{"<svg/>", 215.9, 279.4, 0.1, ""});
+  EXPECT_NE(script.find("\"w\":215.9,\"h\":279.4,\"margin\":0.1,"), std::string::npos) << script;
+}
+
+TEST(PrintPage, OnlyTheFirstPlaceholderIsFilled) {
+  const std::string before = "<html><script>var job = ";
+  const std::string after = ";\n// __JOB__ stays\n</script></html>";
+  std::string page = fillPrintPage(before + "__JOB__" + after, sampleJob());
+  EXPECT_EQ(page, before + printJobScript(sampleJob()) + after);
+}
+
+class PrintRoutes : public ::testing::Test {
+ protected:
+  void SetUp() override { app.token = std::string(48, 'a'); }
+
+  Reply printPage(const std::string& query, const std::string& method = "GET") {
+    Request request;
+    request.method = method;
+    request.path = "/print";
+    request.query = query;
+    auto reply = routePrintPage(app, request, "<p>__JOB__</p>");
+    EXPECT_TRUE(reply.ok());
+    return *reply;
+  }
+  Result<Reply> post(const std::string& body) {
+    Request request;
+    request.method = "POST";
+    request.path = "/api/print";
+    request.body = body;
+    return routePrint(app, request);
+  }
+
+  App app;
+};
+
+TEST_F(PrintRoutes, PostedJobIsServedWithTheToken) {
+  auto reply = post("{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420,\"margin\":8,\"title\":\"t\"}");
+  ASSERT_TRUE(reply.ok());
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, "{\"url\":\"/print?k=" + app.token + "\\u0026auto=1\"}\n");
+
+  const std::string expected =
+      "<p>{\"svg\":\"\\u003csvg\\u003e\\u003c/svg\\u003e\",\"w\":297,\"h\":420,\"margin\":8,"
+      "\"title\":\"t\"}</p>";
+  for (int load = 0; load < 3; ++load) {
+    Reply page = printPage("k=" + app.token + "&auto=1");
+    EXPECT_EQ(page.status, 200) << "load " << load;
+    EXPECT_EQ(page.body, expected) << "the job is not consumed by showing it";
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  }
+  EXPECT_EQ(printPage("k=" + app.token, "HEAD").status, 200) << "any method";
+}
+
+TEST_F(PrintRoutes, WrongKeyIsForbiddenEvenBeforeAnyJob) {
+  const std::string queries[] = {"", "k=", "k=" + app.token.substr(1), "k=" + app.token + "a",
+                                 "k=" + std::string(47, 'a') + "b", "K=" + app.token,
+                                 "k=x&k=" + app.token};
+  for (const auto& query : queries) {
+    Reply page = printPage(query);
+    EXPECT_EQ(page.status, 403) << query;
+    EXPECT_EQ(page.body, "forbidden\n") << query;
+  }
+}
+
+TEST_F(PrintRoutes, NoJobYetIsNotFound) {
+  Reply page = printPage("k=" + app.token);
+  EXPECT_EQ(page.status, 404);
+  EXPECT_EQ(page.body, "404 page not found\n");
+}
+
+TEST_F(PrintRoutes, RefusedJobKeepsThePreviousOne) {
+  ASSERT_TRUE(post("{\"svg\":\"<svg>first</svg>\",\"w\":297,\"h\":420}").ok());
+  auto refused = post("{\"svg\":\"<svg>second</svg>\",\"w\":20,\"h\":420}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text, kBadSize);
+  EXPECT_FALSE(post("{\"svg\":").ok());
+  EXPECT_NE(printPage("k=" + app.token).body.find("first"), std::string::npos);
+}
+
+}  // namespace
