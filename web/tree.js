@@ -539,6 +539,14 @@
     return honor ? s + ' ' + honor : s;
   }
 
+  // A photo is a picture carried inside the document. Any other source (an address on the web,
+  // a file path) would make the page fetch it when a relative's file is opened, so it is not drawn.
+  var PICTURE = /^data:image\//i;
+  function photoOf(p) {
+    var s = textOf(p.photo);
+    return PICTURE.test(s) ? s : '';
+  }
+
   function spouseIn(t, u) {
     return u.b ? personOf(t, u.b) : null;
   }
@@ -563,10 +571,10 @@
       rows.push(note);
     }
     if (opt.photos) {
-      if (textOf(p.photo)) photos.push(p.photo);
+      if (photoOf(p)) photos.push(photoOf(p));
       for (i = 0; i < us.length; i++) {
         s = spouseIn(t, us[i]);
-        if (s && textOf(s.photo)) photos.push(s.photo);
+        if (s && photoOf(s)) photos.push(photoOf(s));
       }
     }
     var widest = 0, h = 14;

@@ -131,6 +131,25 @@ describe('cards', () => {
     assert.match(D.cardSVG(k, 0, 0, THEMES.scroll, 0), /textLength="88"/);
   });
 
+  test('only pictures carried in the document are drawn as photos', () => {
+    const cases = [
+      [PHOTO, 1],
+      ['DATA:IMAGE/PNG;base64,AAAA', 1],
+      ['https://example.com/face.jpg', 0],
+      ['file:///C:/Users/x/face.jpg', 0],
+      ['\\\\server\\share\\face.jpg', 0],
+      ['javascript:alert(1)', 0],
+      ['data:text/html,<b>', 0],
+      [42, 0],
+    ];
+    for (const [photo, n] of cases) {
+      const { t, id } = personWith({ name: 'אברהם', photo }, [{ name: 'שרה', photo }]);
+      const k = D.card(t, id, THEMES.scroll, ALL);
+      assert.strictEqual(k.photos.length, 2 * n, String(photo));
+      assert.strictEqual(tags(D.cardSVG(k, 0, 0, THEMES.scroll, 0), 'image').length, 2 * n, String(photo));
+    }
+  });
+
   test('missing or broken spouse records give no row and no photo', () => {
     const { t, id } = personWith({ name: 'אברהם' });
     t.unions.u1 = { a: id, b: 'nobody', kids: [] };
