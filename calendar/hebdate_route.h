@@ -1,5 +1,5 @@
 #pragma once
-// /api/hebdate.
+// /api/hebdate: a civil date "YYYY-MM-DD" in, its Hebrew date text out.
 #include "host/http.h"
 
 Result<Reply> routeHebdate(App& app, const Request& request);
