@@ -1,0 +1,50 @@
+#include "store/exchange.h"
+
+#include <system_error>
+
+#include <boost/json/value.hpp>
+
+#include "host/json_read.h"
+#include "host/json_write.h"
+#include "output/file_names.h"
+#include "output/output_dir.h"
+#include "platform/platform.h"
+#include "store/tree_id.h"
+#include "store/tree_store.h"
+
+namespace fs = std::filesystem;
+
+Result<fs::path> exportTree(std::string_view id) {
+  const Fail notFound{"העץ לא נמצא"};
+  if (!isTreeId(id)) return notFound;
+  auto bytes = platform::readFile(treePath(id));
+  if (!bytes) return notFound;
+  auto head = headOf(*bytes);
+  std::string title = head ? head->title : "";  // a broken document still goes out, named by default
+
+  fs::path folder = outputDir();
+  if (!platform::makeDirs(folder)) return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
+  fs::path target = uniquePath(folder, fileName(title), ".etz");
+  const Fail notSaved{"לא הצלחנו לשמור את הקובץ"};
+  if (target.empty()) return notSaved;
+  if (!platform::writeFile(target, *bytes)) {
+    // A half-written exchange file would only fail later, on the relative's computer.
+    std::error_code ec;
+    fs::remove(target, ec);
+    return notSaved;
+  }
+  return target;
+}
+
+Result<std::string> importedText(std::string_view text, std::string_view id, std::int64_t modified) {
+  const Fail notATree{"הקובץ אינו עץ משפחה"};
+  auto parsed = json::parseDocument(text);
+  if (!parsed || !parsed->is_object()) return notATree;
+  auto& object = parsed->get_object();
+  object["id"] = boost::json::string_view(id.data(), id.size());
+  object["modified"] = modified;  // whole milliseconds; written without a fraction below 2^53
+  std::string out;
+  out.reserve(text.size());
+  json::appendValue(out, *parsed, /*sortKeys=*/true);
+  return out;
+}

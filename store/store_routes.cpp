@@ -1,0 +1,87 @@
+#include "store/store_routes.h"
+
+#include <chrono>
+
+#include "host/json_read.h"
+#include "host/json_write.h"
+#include "output/saved_file.h"
+#include "platform/platform.h"
+#include "store/exchange.h"
+#include "store/tree_id.h"
+#include "store/tree_store.h"
+
+namespace {
+
+// The `id` of a small request object; "" when the body cannot be read, so it fails the id rule.
+std::string requestedId(const Request& request) {
+  auto fields = json::readSmallObject(request.body);
+  if (!fields) return "";
+  auto id = fields->text("id");
+  return id ? *id : "";
+}
+
+std::int64_t nowMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Result<Reply> routeTrees(App&, const Request&) {
+  std::string list = "[";
+  for (const auto& head : listTrees()) {
+    if (list.size() > 1) list += ',';
+    list += headJson(head);
+  }
+  list += ']';
+  return jsonReply(std::move(list));
+}
+
+Result<Reply> routeTree(App&, const Request& request) {
+  std::string id = requestedId(request);
+  if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
+  auto bytes = platform::readFile(treePath(id));
+  if (!bytes) return Fail{"העץ לא נמצא"};
+  // The page's own text, byte for byte: no line feed added.
+  Reply reply;
+  reply.contentType = "application/json";
+  reply.body = std::move(*bytes);
+  return reply;
+}
+
+Result<Reply> routeNewId(App&, const Request&) {
+  auto id = newID();
+  if (!id) return id.error();
+  return jsonReply(json::quoted(*id));
+}
+
+Result<Reply> routeSave(App&, const Request& request) {
+  if (request.bodyCut) return Fail{"העץ גדול מדי. אפשר להקטין או להוריד תמונות."};
+  auto head = saveTree(request.body);
+  if (!head) return head.error();
+  return jsonReply(headJson(*head));
+}
+
+Result<Reply> routeDelete(App&, const Request& request) {
+  std::string id = requestedId(request);
+  if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
+  removeTree(id);
+  return jsonReply("true");
+}
+
+Result<Reply> routeExport(App&, const Request& request) {
+  auto written = exportTree(requestedId(request));
+  if (!written) return written.error();
+  return savedFileReply(*written);
+}
+
+Result<Reply> routeImport(App&, const Request& request) {
+  if (request.bodyCut) return Fail{"הקובץ גדול מדי"};
+  auto id = newID();
+  if (!id) return id.error();
+  auto text = importedText(request.body, *id, nowMillis());
+  if (!text) return text.error();
+  auto head = saveTree(*text);
+  if (!head) return head.error();
+  return jsonReply(headJson(*head));
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The summary of a stored tree, read from the four keys of a tree document the host looks at.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/result.h"
+
+struct TreeHead {
+  std::string id;
+  std::string title;
+  std::int64_t people = 0;    // entries in the document's `people` object
+  std::int64_t modified = 0;  // milliseconds since 1970-01-01 UTC, set by the page
+};
+
+// The head as the host's JSON: `id`, `title`, `people`, `modified`.
+std::string headJson(const TreeHead& head);
+
+// Reads `id`, `title`, `people` and `modified` of a whole tree document. Fails with the user's
+// sentence when the text is not one JSON value, a key has the wrong type, `people` is missing or
+// null, or the title is longer than 200 code points. Does not check the id.
+Result<TreeHead> headOf(std::string_view bytes);
