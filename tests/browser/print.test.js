@@ -1,0 +1,148 @@
+// The print page from the real host in the real Chromium: paper size, the drawing's area, a
+// drawing that holds "</script>", and printing by itself with auto=1.
+// Starts the host binary, so it runs under the port lock:
+//   flock /tmp/zorvandel-port.lock node --test tests/browser/print.test.js
+'use strict';
+const { test, describe, before, after } = require('node:test');
+const assert = require('node:assert');
+const { openBrowser } = require('./browser.js');
+const { startHost } = require('../e2e/host.js');
+const FT = require('../../web/tree.js');
+
+const PX_PER_MM = 96 / 25.4;
+const FAMILY = 'אברהם + שרה\n    יצחק + רבקה\n    ישמעאל\n';
+
+function drawing(aspect) {
+  const t = FT.blank('0123456789abcdef');
+  FT.parseList(t, FAMILY);
+  t.title = 'משפחת אבותינו';
+  return FT.render(t, { credit: 'Zorvandel', date: '', aspect }).svg;
+}
+
+let host, browser;
+
+before(async () => {
+  host = await startHost();
+  browser = await openBrowser({ viewport: { width: 1400, height: 1000 } });
+  // The print dialog cannot be driven here: opening it is recorded, and the test ends printing.
+  await browser.context.addInitScript(() => {
+    window.startedAt = performance.now();
+    window.print = () => { window.printedAt = performance.now(); };
+    window.endPrinting = () => window.dispatchEvent(new Event('afterprint'));
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (host) await host.stop();
+});
+
+async function postJob(job) {
+  const reply = await host.call('/api/print', job);
+  assert.strictEqual(reply.status, 200, reply.body.toString());
+  return JSON.parse(reply.body).url;
+}
+
+// Opens `address` the way the editor does, from a page of the host, and returns the new window.
+async function openWindow(address) {
+  const opener = browser.page;
+  await opener.goto('http://127.0.0.1:47827/print?k=' + host.token);
+  const [popup] = await Promise.all([
+    browser.context.waitForEvent('page'),
+    opener.evaluate((a) => { window.open(a, '_blank'); }, address),
+  ]);
+  await popup.waitForLoadState('load');
+  return popup;
+}
+
+describe('the print page', () => {
+  test('lays a 297 x 420 mm job with margin 8 on exactly that paper, the drawing in 281 x 404 mm', async () => {
+    await postJob({ svg: drawing(281 / 404), w: 297, h: 420, margin: 8, title: 'משפחת אבותינו' });
+    const page = await browser.newPage();
+    await page.goto('http://127.0.0.1:47827/print?k=' + host.token);
+    const onScreen = await page.evaluate(() => ({
+      html: [document.documentElement.lang, document.documentElement.dir, document.documentElement.getAttribute('translate')],
+      background: getComputedStyle(document.documentElement).backgroundColor,
+      shadow: getComputedStyle(document.getElementById('page')).boxShadow,
+    }));
+    assert.deepStrictEqual(onScreen.html, ['he', 'rtl', 'no']);
+    assert.strictEqual(onScreen.background, 'rgb(154, 161, 181)');
+    assert.notStrictEqual(onScreen.shadow, 'none');
+
+    await page.emulateMedia({ media: 'print' });
+    const r = await page.evaluate(() => {
+      const pageBox = document.getElementById('page').getBoundingClientRect();
+      const svg = document.querySelector('#page svg');
+      const area = svg.getBoundingClientRect();
+      return {
+        rule: document.getElementById('pg').textContent,
+        title: document.title,
+        page: [pageBox.width, pageBox.height],
+        area: [area.width, area.height, area.left - pageBox.left, area.top - pageBox.top],
+        attrs: [svg.hasAttribute('width'), svg.hasAttribute('height'), svg.getAttribute('preserveAspectRatio')],
+        background: getComputedStyle(document.documentElement).backgroundColor,
+        shadow: getComputedStyle(document.getElementById('page')).boxShadow,
+        svgs: document.querySelectorAll('svg').length,
+      };
+    });
+    assert.strictEqual(r.rule, '@page{size:297mm 420mm;margin:0}');
+    assert.strictEqual(r.title, 'משפחת אבותינו');
+    const mm = (px) => px / PX_PER_MM;
+    const near = (a, b) => Math.abs(a - b) < 0.3;
+    assert.ok(near(mm(r.page[0]), 297) && near(mm(r.page[1]), 420), 'paper ' + r.page.map(mm));
+    assert.ok(near(mm(r.area[0]), 281) && near(mm(r.area[1]), 404), 'drawing area ' + r.area.map(mm));
+    assert.ok(near(mm(r.area[2]), 8) && near(mm(r.area[3]), 8), 'inside the margin ' + r.area.map(mm));
+    assert.deepStrictEqual(r.attrs, [false, false, 'xMidYMid meet']);
+    assert.strictEqual(r.background, 'rgb(255, 255, 255)', 'in print only the sheet exists');
+    assert.strictEqual(r.shadow, 'none');
+    assert.strictEqual(r.svgs, 1);
+    await page.close();
+  });
+
+  test('a drawing whose text holds "</script>" still runs the page and shows that text', async () => {
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="0 0 400 300">' +
+      '<text id="escaped" x="10" y="40">&lt;/script&gt;&lt;b&gt;</text>' +
+      '<text id="raw" x="10" y="80"><![CDATA[</script><script>window.broken = 1</script>]]></text></svg>';
+    await postJob({ svg, w: 210, h: 297, margin: 10, title: '</script><b>כהן</b>' });
+    const page = await browser.newPage();
+    await page.goto('http://127.0.0.1:47827/print?k=' + host.token);
+    const r = await page.evaluate(() => ({
+      title: document.title,
+      escaped: document.getElementById('escaped') && document.getElementById('escaped').textContent,
+      raw: document.getElementById('raw') && document.getElementById('raw').textContent,
+      broken: window.broken,
+      scripts: document.scripts.length,
+      rule: document.getElementById('pg').textContent,
+    }));
+    assert.strictEqual(r.title, '</script><b>כהן</b>');
+    assert.strictEqual(r.escaped, '</script><b>');
+    assert.strictEqual(r.raw, '</script><script>window.broken = 1</script>');
+    assert.strictEqual(r.broken, undefined);
+    assert.strictEqual(r.scripts, 1);
+    assert.strictEqual(r.rule, '@page{size:210mm 297mm;margin:0}');
+    await page.close();
+  });
+
+  test('with auto=1 it opens the print dialog by itself after 400 ms and closes after printing', async () => {
+    const url = await postJob({ svg: drawing(1), w: 210, h: 210, margin: 5, title: 'auto' });
+    assert.strictEqual(url, '/print?k=' + host.token + '&auto=1');
+    const popup = await openWindow('http://127.0.0.1:47827' + url);
+    await popup.waitForFunction(() => window.printedAt !== undefined);
+    const waited = await popup.evaluate(() => window.printedAt - window.startedAt);
+    assert.ok(waited >= 400, 'print dialog after ' + waited + ' ms');
+    assert.strictEqual(popup.isClosed(), false, 'open while the dialog is');
+    const closed = new Promise((resolve) => popup.once('close', resolve));
+    await popup.evaluate(() => { window.endPrinting(); }).catch(() => {});  // may close mid-call
+    await closed;
+  });
+
+  test('without auto=1 (the address used for PDF) it only shows the page', async () => {
+    for (const query of ['', '&xauto=1', '&auto=0']) {
+      const popup = await openWindow('http://127.0.0.1:47827/print?k=' + host.token + query);
+      await popup.waitForTimeout(1000);
+      assert.strictEqual(popup.isClosed(), false, query);
+      assert.strictEqual(await popup.evaluate(() => window.printedAt), undefined, query);
+      await popup.close();
+    }
+  });
+});
