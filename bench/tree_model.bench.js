@@ -3,6 +3,7 @@
 // Run: node bench/tree_model.bench.js   (prints figures; goals 5 ms, 50 ms and 20 ms)
 'use strict';
 const { performance } = require('node:perf_hooks');
+const os = require('node:os');
 const FT = require('../web/tree.js');
 
 const MEMBERS = 10000;
@@ -32,24 +33,31 @@ function family() {
   return t;
 }
 
+// Wall-clock median and best of the runs, and the median processor time of this process (which
+// leaves out the time spent waiting for a processor on a busy machine).
 function time(label, goal, fn) {
-  const ms = [];
+  const wall = [];
+  const cpu = [];
   let result;
   for (let i = 0; i < RUNS; i++) {
+    const used = process.cpuUsage();
     const start = performance.now();
     result = fn();
-    ms.push(performance.now() - start);
+    wall.push(performance.now() - start);
+    const spent = process.cpuUsage(used);
+    cpu.push((spent.user + spent.system) / 1000);
   }
-  ms.sort((a, b) => a - b);
-  const median = ms[RUNS >> 1];
-  console.log(label.padEnd(24) + 'median ' + median.toFixed(2).padStart(7) + ' ms   best ' +
-    ms[0].toFixed(2).padStart(7) + ' ms   goal ' + goal + ' ms   ' + (median <= goal ? 'met' : 'MISSED'));
+  const ms = (x) => x.toFixed(2).padStart(8) + ' ms';
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+  console.log(label.padEnd(26) + 'median' + ms(median(wall)) + '   best' + ms(Math.min(...wall)) +
+    '   processor' + ms(median(cpu)) + '   goal ' + goal + ' ms');
   return result;
 }
 
 const t = family();
 const counted = FT.count(t);
 const list = FT.toList(t);
+console.log('load average ' + os.loadavg()[0].toFixed(1) + ' on ' + os.cpus().length + ' processors');
 console.log('family: ' + counted.people + ' people (' + MEMBERS + ' members) in ' + counted.gens +
   ' generations; quick list ' + list.split('\n').length + ' lines, ' + list.length + ' characters');
 

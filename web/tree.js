@@ -271,7 +271,8 @@
     var kids = kidsOf(t, root);
     var heir = kids.length === 1 ? kids[0] : '';
     if (!heir || heir === root || !personOf(t, heir)) return false;
-    var family = new Set(walk(t).map(function (e) { return e.id; }));
+    var family = new Set();
+    walkMarking(t, family);
     var us = unionsOf(t, root);
     for (var i = 0; i < us.length; i++) {
       // A broken document may name a family member (even the heir) as a spouse; they stay.
@@ -297,13 +298,10 @@
   // child listed twice can reach up into the rest of the family. A person the walk never meets
   // (only in a broken document) takes with them whoever below them the walk never meets either.
   function branchOf(t, pid) {
-    var entries = walk(t);
     var family = new Set();
+    var entries = walkMarking(t, family);
     var at = -1;
-    for (var i = 0; i < entries.length; i++) {
-      family.add(entries[i].id);
-      if (entries[i].id === pid) at = i;
-    }
+    for (var i = 0; i < entries.length && at < 0; i++) if (entries[i].id === pid) at = i;
     var branch = [];
     if (at >= 0) {
       branch.push(pid);
@@ -315,7 +313,8 @@
       while (todo.length) {
         var id = todo.pop();
         branch.push(id);
-        todo.push.apply(todo, unseenKids(t, id, seen));
+        var kids = unseenKids(t, id, seen);
+        for (var k = 0; k < kids.length; k++) todo.push(kids[k]);
       }
     }
     return { branch: new Set(branch), family: family };
