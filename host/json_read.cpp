@@ -124,16 +124,15 @@ Result<std::size_t> firstValueLength(std::string_view text) {
   bj::basic_parser<SyntaxOnly> parser(readingOptions());
   bj::error_code ec;
   std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
-  if (ec == bj::error::extra_data || (!ec && parser.done())) return used;
+  if (!ec && parser.done()) return used;
   if (!ec) ec = bj::error::incomplete;
   return readerFail(ec);
 }
 
 Status checkDocument(std::string_view text) {
-  bj::basic_parser<SyntaxOnly> parser(readingOptions());
-  bj::error_code ec;
-  parser.write_some(false, text.data(), text.size(), ec);
-  if (ec) return readerFail(ec);
+  auto length = firstValueLength(text);
+  if (!length) return length.error();
+  if (skipSpace(text, *length) != text.size()) return Fail{"invalid JSON: extra data after the value"};
   return {};
 }
 

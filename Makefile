@@ -1,0 +1,47 @@
+# make run   installs what is missing, builds and starts the program.
+# make test  installs what is missing, builds, runs every test suite and cross-builds for Windows.
+.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e bench clean
+
+JOBS ?= 2
+
+run: setup-run build
+	./build/zorvandel
+
+test: setup-test build
+	$(MAKE) test-cpp test-web test-browser test-e2e windows
+	@echo "All test suites passed."
+
+setup-run:
+	scripts/setup.sh run
+
+setup-test:
+	scripts/setup.sh test
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS)
+
+# The Windows program, built from the same sources with the Windows layer.
+windows:
+	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build build-windows -j$(JOBS)
+	@test -f build-windows/zorvandel.exe && echo "Built build-windows/zorvandel.exe"
+
+test-cpp:
+	cd build && ctest --output-on-failure -j$(JOBS)
+
+test-web:
+	node --test tests/web/
+
+test-browser:
+	flock /tmp/zorvandel-port.lock node --test tests/browser/
+
+# Every test of the real binary uses the one fixed port, so they run one file at a time.
+test-e2e:
+	@set -e; for f in tests/e2e/*.test.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node --test $$f; done
+
+bench: build
+	@set -e; for f in bench/*.bench.js; do echo "== $$f"; node $$f; done
+
+clean:
+	rm -rf build build-windows

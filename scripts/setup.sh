@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what building, running or testing the program needs on Debian 12, and nothing that is
+# already there. Usage: scripts/setup.sh run|test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
+# browser for the app window and for PDF files, and Hebrew fonts for the drawings.
+packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core xdg-utils)
+# What the tests add: GoogleTest, the Windows cross-compiler, PDF tools and Node.js with npm.
+if [ "$mode" = test ]; then
+  packages+=(libgtest-dev g++-mingw-w64-x86-64 poppler-utils)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+# Node.js may come from elsewhere than Debian; only its commands matter.
+if [ "$mode" = test ]; then
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = test ]; then
+  # The browser-driving library, at the version pinned in package-lock.json.
+  if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --no-audit --no-fund
+  fi
+fi
