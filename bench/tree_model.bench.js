@@ -8,6 +8,7 @@ const FT = require('../web/tree.js');
 
 const MEMBERS = 10000;
 const RUNS = 25;
+const WARMUP = 5; // untimed runs first, so the figures are of compiled code
 
 // A made-up family: breadth first from one couple, two to four children a couple, most members
 // married (some twice), with honours and dates here and there. Deterministic, so runs compare.
@@ -39,6 +40,7 @@ function time(label, goal, fn) {
   const wall = [];
   const cpu = [];
   let result;
+  for (let i = 0; i < WARMUP; i++) fn();
   for (let i = 0; i < RUNS; i++) {
     const used = process.cpuUsage();
     const start = performance.now();
@@ -50,7 +52,7 @@ function time(label, goal, fn) {
   const ms = (x) => x.toFixed(2).padStart(8) + ' ms';
   const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
   console.log(label.padEnd(26) + 'median' + ms(median(wall)) + '   best' + ms(Math.min(...wall)) +
-    '   processor' + ms(median(cpu)) + '   goal ' + goal + ' ms');
+    '   processor' + ms(median(cpu)) + (goal ? '   goal ' + goal + ' ms' : ''));
   return result;
 }
 
@@ -61,6 +63,22 @@ console.log('load average ' + os.loadavg()[0].toFixed(1) + ' on ' + os.cpus().le
 console.log('family: ' + counted.people + ' people (' + MEMBERS + ' members) in ' + counted.gens +
   ' generations; quick list ' + list.split('\n').length + ' lines, ' + list.length + ' characters');
 
+// A yardstick for this machine: the plainest depth-first loop over the same records, with none of
+// the library's checks and no visit marks, so the figures above can be read against it.
+function bareWalk(tree) {
+  const out = [];
+  const stack = [[tree.root, 0]];
+  while (stack.length) {
+    const [id, gen] = stack.pop();
+    out.push({ id, gen });
+    const kids = [];
+    for (const u of tree.people[id].unions) for (const k of tree.unions[u].kids) kids.push(k);
+    for (let i = kids.length - 1; i >= 0; i--) stack.push([kids[i], gen + 1]);
+  }
+  return out;
+}
+
+time('yardstick: bare walk', 0, () => bareWalk(t));
 time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
 const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list));
 time('toList', 20, () => FT.toList(t));

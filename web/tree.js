@@ -55,7 +55,12 @@
   // a child listed under two parents stays with whichever parent claims it first.
   function unseenKids(t, pid, seen) {
     var out = [];
-    var us = unionsOf(t, pid);
+    claimKids(t, unionsOf(t, pid), seen, out);
+    return out;
+  }
+
+  // unseenKids for the unions us of one person, appending to out.
+  function claimKids(t, us, seen, out) {
     for (var i = 0; i < us.length; i++) {
       var kids = listOf(us[i].kids);
       for (var j = 0; j < kids.length; j++) {
@@ -66,7 +71,6 @@
         if (seen.size !== before) out.push(k);
       }
     }
-    return out;
   }
 
   // --- Ids: time in base 36, a page-long counter, four random digits; one space for people and unions.
@@ -161,41 +165,48 @@
   // Depth first, parents before children, first union's children first. Iterative with an explicit
   // stack, so a family of any depth walks without exhausting the call stack.
   function walk(t) {
-    return walkMarking(t, new Set());
+    var out = [];
+    visitFamily(t, new Set(), function (id, gen) {
+      out.push({ id: id, gen: gen });
+    });
+    return out;
   }
 
-  // The walk, leaving every family member it met in seen.
-  function walkMarking(t, seen) {
-    var out = [];
+  // Calls visit(id, generation, unions of the person) for each family member in walk order,
+  // leaving every family member in seen.
+  function visitFamily(t, seen, visit) {
     var root = rootOf(t);
-    if (!root) return out;
+    if (!root) return;
     seen.add(root);
     var ids = [root];
     var gens = [0];
+    var kids = [];
     while (ids.length) {
       var id = ids.pop();
       var gen = gens.pop();
-      out.push({ id: id, gen: gen });
-      var kids = unseenKids(t, id, seen);
+      var us = unionsOf(t, id);
+      visit(id, gen, us);
+      kids.length = 0;
+      claimKids(t, us, seen, kids);
       for (var i = kids.length - 1; i >= 0; i--) {
         ids.push(kids[i]);
         gens.push(gen + 1);
       }
     }
-    return out;
   }
 
   // Family members plus the spouses of their unions. A spouse id is counted once even when a
   // broken document names it in two unions or also has it as a family member.
   function count(t) {
     var counted = new Set();
-    var entries = walkMarking(t, counted);
+    var spouses = [];
     var gens = 0;
-    for (var i = 0; i < entries.length; i++) {
-      if (entries[i].gen + 1 > gens) gens = entries[i].gen + 1;
-      var us = unionsOf(t, entries[i].id);
-      for (var j = 0; j < us.length; j++) if (hasSpouse(us[j])) counted.add(us[j].b);
-    }
+    visitFamily(t, counted, function (id, gen, us) {
+      if (gen + 1 > gens) gens = gen + 1;
+      for (var i = 0; i < us.length; i++) if (hasSpouse(us[i])) spouses.push(us[i].b);
+    });
+    // Added only after the walk, which must not take a spouse for a family member already met.
+    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j]);
     return { people: counted.size, gens: gens };
   }
 
@@ -272,7 +283,7 @@
     var heir = kids.length === 1 ? kids[0] : '';
     if (!heir || heir === root || !personOf(t, heir)) return false;
     var family = new Set();
-    walkMarking(t, family);
+    visitFamily(t, family, function () {});
     var us = unionsOf(t, root);
     for (var i = 0; i < us.length; i++) {
       // A broken document may name a family member (even the heir) as a spouse; they stay.
@@ -299,7 +310,10 @@
   // (only in a broken document) takes with them whoever below them the walk never meets either.
   function branchOf(t, pid) {
     var family = new Set();
-    var entries = walkMarking(t, family);
+    var entries = [];
+    visitFamily(t, family, function (id, gen) {
+      entries.push({ id: id, gen: gen });
+    });
     var at = -1;
     for (var i = 0; i < entries.length && at < 0; i++) if (entries[i].id === pid) at = i;
     var branch = [];
@@ -459,17 +473,15 @@
 
   // Four spaces a generation; spouses after " + "; unions without a recorded spouse say nothing.
   function toList(t) {
-    var entries = walk(t);
-    var lines = new Array(entries.length);
-    for (var i = 0; i < entries.length; i++) {
-      var line = '    '.repeat(entries[i].gen) + label(personOf(t, entries[i].id));
-      var us = unionsOf(t, entries[i].id);
+    var lines = [];
+    visitFamily(t, new Set(), function (id, gen, us) {
+      var line = '    '.repeat(gen) + label(personOf(t, id));
       for (var j = 0; j < us.length; j++) {
         var spouse = personOf(t, us[j].b);
         if (spouse) line += ' + ' + label(spouse);
       }
-      lines[i] = line;
-    }
+      lines.push(line);
+    });
     return lines.join('\n');
   }
 
