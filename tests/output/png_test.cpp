@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "host/app.h"
+#include "host/pages.h"
 #include "output/base64_decode.h"
 #include "output/output_routes.h"
 #include "platform/platform.h"
@@ -54,6 +57,35 @@ TEST(DecodeBase64, EveryByteValueRoundTrips) {
       "iouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3O"
       "z9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==";
   EXPECT_EQ(decodeBase64(text), bytes);
+}
+
+TEST(DecodeBase64, LargeTextComesInPiecesThatJoinToTheWhole) {
+  std::string bytes;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 3'000'001; ++i) bytes += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  std::string plain = base64(bytes);
+  std::string wrapped;  // line breaks every 76 characters, so groups straddle the pieces
+  for (std::size_t at = 0; at < plain.size(); at += 76) wrapped += plain.substr(at, 76) + "\r\n";
+
+  for (const std::string* text : {&plain, &wrapped}) {
+    std::string joined;
+    std::size_t pieces = 0, largest = 0;
+    ASSERT_TRUE(decodeBase64(*text, [&](std::string_view piece) {
+      joined.append(piece);
+      ++pieces;
+      largest = std::max(largest, piece.size());
+      return true;
+    }));
+    EXPECT_TRUE(joined == bytes);
+    EXPECT_GT(pieces, 2u);
+    EXPECT_LT(largest, 1u << 20);
+  }
+
+  std::size_t pieces = 0;
+  EXPECT_FALSE(decodeBase64(plain, [&](std::string_view) { return ++pieces < 2; }))
+      << "a receiver that fails stops the decoding";
+  EXPECT_EQ(pieces, 2u);
+  EXPECT_FALSE(decodeBase64(plain + "!", [](std::string_view) { return true; })) << "fault at the very end";
 }
 
 // A small real PNG: one red pixel.
