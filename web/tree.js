@@ -604,10 +604,22 @@
     return th.gens ? th.gens[gen % th.gens.length] : th.cardLine;
   }
 
+  // The attributes of a row after its baseline depend only on its size, weight, slant and
+  // colour, so each combination is written once and reused: a large drawing then leaves far
+  // less garbage behind.
+  var rowAttrText = new Map();
+  function rowAttrs(r, italic) {
+    var bySize = rowAttrText.get(r.color);
+    if (!bySize) rowAttrText.set(r.color, bySize = new Map());
+    var kinds = bySize.get(r.size);
+    if (!kinds) bySize.set(r.size, kinds = []);
+    var k = (r.bold ? 1 : 0) + (italic ? 2 : 0);
+    return kinds[k] || (kinds[k] = '" font-size="' + num(r.size) + '"' + (r.bold ? ' font-weight="700"' : '') +
+      (italic ? ' font-style="italic"' : '') + ' fill="' + r.color + '" text-anchor="middle" direction="rtl"');
+  }
+
   function textSVG(r, x, y, maxW, italic) {
-    return '<text x="' + num(x) + '" y="' + one(y) + '" font-size="' + num(r.size) + '"' +
-      (r.bold ? ' font-weight="700"' : '') + (italic && r.italic ? ' font-style="italic"' : '') +
-      ' fill="' + r.color + '" text-anchor="middle" direction="rtl"' +
+    return '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true) +
       // A row wider than the room is squeezed in rather than spilling over the frame.
       (r.w > maxW ? ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"' : '') +
       '>' + esc(r.s) + '</text>';
@@ -626,14 +638,25 @@
     return out;
   }
 
+  // The frame's attributes after its height, made once for each outline colour of a style.
+  var frameAttrText = new Map();
+  function frameAttrs(th, line) {
+    var f = frameAttrText.get(line), width = th.gens ? '2' : '1.6';
+    if (!f || f.card !== th.card || f.width !== width) {
+      f = { card: th.card, width: width, text: '" rx="12" fill="' + th.card + '" stroke="' + line + '" stroke-width="' +
+        width + '"/>' };
+      frameAttrText.set(line, f);
+    }
+    return f.text;
+  }
+
   function cardSVG(c, x, y, th, gen) {
     var line = outline(th, gen), w = num(c.w), h = num(c.h);
     var out = '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
     if (th === THEMES.scroll) {
       out += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
     }
-    out += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + '" rx="12" fill="' + th.card +
-      '" stroke="' + line + '" stroke-width="' + (th.gens ? '2' : '1.6') + '"/>';
+    out += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + frameAttrs(th, line);
     if (th === THEMES.royal) {
       out += '<rect x="4" y="4" width="' + num(c.w - 8) + '" height="' + num(c.h - 8) +
         '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
@@ -836,9 +859,17 @@
     return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h };
   }
 
+  // Likewise the attributes of every connector of one style, remade when the style changes.
+  var connectorAttrs = { line: null, lineW: null, text: '' };
   function pathSVG(d, th) {
-    return '<path d="' + d + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
-      '" stroke-linecap="round" stroke-linejoin="round"/>';
+    var c = connectorAttrs;
+    if (c.line !== th.line || c.lineW !== th.lineW) {
+      c.line = th.line;
+      c.lineW = th.lineW;
+      c.text = '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
+        '" stroke-linecap="round" stroke-linejoin="round"/>';
+    }
+    return '<path d="' + d + c.text;
   }
 
   function edges(n, th, fy) {
