@@ -1,0 +1,126 @@
+'use strict';
+// Tree store timings and memory against the real host (build it in Release first):
+//   ZORVANDEL_BIN=build-release/zorvandel flock /tmp/zorvandel-port.lock node bench/store_bench.js
+// Goals: /api/trees over 20 trees of 5 MB within 50 ms; a 40 MB save within 300 ms and a peak
+// memory within 4 times its body; a 40 MB import within 1.5 s.
+const fs = require('node:fs');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const { startHost } = require('../tests/e2e/host.js');
+
+const MB = 1000 * 1000;
+const LIMIT = 41943040;
+
+// A tree document of about `bytes` bytes, most of it photos, as the page would save it.
+function treeOf(id, title, bytes, modified) {
+  const photo = 'data:image/jpeg;base64,' + crypto.randomBytes(18000).toString('base64');  // 24 kB
+  const people = {};
+  const unions = {};
+  let size = 300;
+  let n = 0;
+  while (size + photo.length + 200 < bytes) {
+    const pid = 'p' + n.toString(36);
+    people[pid] = { name: 'אדם ' + n, honor: '', dates: '1900-1980', note: 'הערה', photo, unions: [] };
+    size += photo.length + 120;
+    n++;
+  }
+  const doc = { v: 1, id, title, subtitle: '', modified, style: 'scroll', layout: 'down', show: {}, root: 'p0', people, unions };
+  let text = JSON.stringify(doc);
+  const length = Buffer.byteLength(text);
+  if (length + 9 < bytes) text = text.slice(0, -1) + ',"pad":"' + 'x'.repeat(bytes - length - 9) + '"}';
+  return Buffer.from(text);
+}
+
+function hexId(n) {
+  return n.toString(16).padStart(16, '0');
+}
+
+async function timed(fn) {
+  const start = process.hrtime.bigint();
+  const result = await fn();
+  return { ms: Number(process.hrtime.bigint() - start) / 1e6, result };
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function memory(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  const field = (name) => Number(new RegExp(name + ':\\s+(\\d+) kB').exec(status)[1]) / 1024;
+  return { rss: field('VmRSS'), peak: field('VmHWM') };
+}
+
+function ok(reply, what) {
+  if (reply.status !== 200) throw new Error(what + ': ' + reply.status + ' ' + reply.body.toString());
+}
+
+async function withHost(fn) {
+  const host = await startHost({ stubs: ['chromium'] });
+  try {
+    return await fn(host);
+  } finally {
+    await host.stop();
+    fs.rmSync(host.home, { recursive: true, force: true });
+  }
+}
+
+async function listing() {
+  await withHost(async (host) => {
+    for (let i = 0; i < 20; i++) ok(await host.call('/api/tree/save', treeOf(hexId(i + 1), 'עץ ' + i, 5 * MB, 1000 + i)), 'save');
+    // Written by hand so that the host has never seen them: the first listing reads them all.
+    const trees = path.join(host.home, '.local', 'share', 'Zorvandel', 'trees');
+    for (const name of fs.readdirSync(trees)) fs.utimesSync(path.join(trees, name), new Date(), new Date(Date.now() + 5000));
+    const cold = await timed(() => host.call('/api/trees'));
+    ok(cold.result, 'trees');
+    const warm = [];
+    for (let i = 0; i < 20; i++) warm.push((await timed(() => host.call('/api/trees'))).ms);
+    fs.writeFileSync(path.join(trees, hexId(1) + '.json'), treeOf(hexId(1), 'changed', 5 * MB, 5000));
+    const changed = await timed(() => host.call('/api/trees'));
+    if (!changed.result.body.toString().startsWith('[{"id":"' + hexId(1) + '","title":"changed"')) throw new Error('changed file not read');
+    console.log(`/api/trees, 20 trees of 5 MB: first ${cold.ms.toFixed(1)} ms, then median ${median(warm).toFixed(1)} ms ` +
+      `(max ${Math.max(...warm).toFixed(1)}), after one file changed on disk ${changed.ms.toFixed(1)} ms`);
+  });
+}
+
+async function saving() {
+  const doc = treeOf(hexId(99), 'גדול', LIMIT - 1000, 1);
+  await withHost(async (host) => {
+    const before = memory(host.child.pid);
+    const first = await timed(() => host.call('/api/tree/save', doc));
+    ok(first.result, 'save');
+    const after = memory(host.child.pid);
+    const times = [first.ms];
+    for (let i = 0; i < 4; i++) times.push((await timed(() => host.call('/api/tree/save', doc))).ms);
+    console.log(`/api/tree/save of ${(doc.length / MB).toFixed(1)} MB: median ${median(times).toFixed(0)} ms ` +
+      `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+    console.log(`  memory: ${before.rss.toFixed(1)} MB before, peak ${after.peak.toFixed(1)} MB after one save ` +
+      `= ${(after.peak / (doc.length / 1048576)).toFixed(2)} times the body ` +
+      `(${((after.peak - before.rss) / (doc.length / 1048576)).toFixed(2)} times above the idle host)`);
+  });
+}
+
+async function importing() {
+  const doc = treeOf(hexId(98), 'מיובא', LIMIT - 1000, 1);
+  await withHost(async (host) => {
+    const times = [];
+    for (let i = 0; i < 3; i++) {
+      const run = await timed(() => host.call('/api/import', doc));
+      ok(run.result, 'import');
+      times.push(run.ms);
+    }
+    const peak = memory(host.child.pid).peak;
+    console.log(`/api/import of ${(doc.length / MB).toFixed(1)} MB: median ${median(times).toFixed(0)} ms ` +
+      `(${times.map((t) => t.toFixed(0)).join(', ')}), peak memory ${peak.toFixed(1)} MB`);
+  });
+}
+
+(async () => {
+  await listing();
+  await saving();
+  await importing();
+})().catch((err) => {
+  console.error(err);
+  process.exit(1);
+});
