@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/app_window.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ Status fail(const std::string& text) { return Fail{text}; }
 
 }  // namespace
 
-fs::path pdfProfileDir() { return platform::localDataDir() / "Zorvandel" / "pdf"; }
+fs::path pdfProfileDir() { return dataDir() / "pdf"; }
 
 std::vector<std::string> pdfArguments(const std::string& address, const fs::path& partFile) {
   std::vector<std::string> args = {
@@ -57,7 +58,7 @@ std::vector<std::string> pdfArguments(const std::string& address, const fs::path
 }
 
 Status makePDF(const std::string& address, const fs::path& target, std::chrono::milliseconds limit) {
-  fs::path browser = platform::browserPath();
+  fs::path browser = edgePath();
   if (browser.empty()) return fail("no browser installed");
   fs::path part = partPathOf(target);
 
