@@ -562,8 +562,9 @@
     return u.b ? personOf(t, u.b) : null;
   }
 
+  // `w` is filled in when the card is sized; made present here so the record keeps one shape.
   function row(s, size, bold, color) {
-    return { s: s, size: size, bold: bold, color: color };
+    return { s: s, size: size, bold: bold, color: color, w: 0 };
   }
 
   function card(t, id, th, opt) {
@@ -577,9 +578,7 @@
     }
     if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
     if (opt.notes && textOf(p.note)) {
-      var note = row(textOf(p.note), 11.5, false, th.soft);
-      note.italic = true;
-      rows.push(note);
+      rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
     }
     if (opt.photos) {
       if (photoOf(p)) photos.push(photoOf(p));
@@ -722,7 +721,7 @@
   function buildNodes(t, th, opt) {
     var nodes = [], genH = [], seen = new Set([t.root]);
     // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
-    var todo = [{ c: null, gen: 0, kids: [] }], todoIds = [t.root];
+    var todo = [treeNode(null, 0)], todoIds = [t.root];
     while (todo.length) {
       var n = todo.pop(), id = todoIds.pop();
       nodes.push(n);
@@ -731,18 +730,23 @@
       if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
       var ids = unseenKids(t, id, seen), gen = n.gen + 1, i;
       if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
-        n.kids.push({ c: listBox(t, ids, th, opt), gen: gen, kids: [] });
+        n.kids.push(treeNode(listBox(t, ids, th, opt), gen));
         todo.push(n.kids[0]);
         todoIds.push('');
         continue;
       }
-      for (i = 0; i < ids.length; i++) n.kids.push({ c: null, gen: gen, kids: [] });
+      for (i = 0; i < ids.length; i++) n.kids.push(treeNode(null, gen));
       for (i = ids.length - 1; i >= 0; i--) {
         todo.push(n.kids[i]);
         todoIds.push(ids[i]);
       }
     }
     return { nodes: nodes, genH: genH };
+  }
+
+  // Every member a node will get, present from the start so that all nodes share one shape.
+  function treeNode(c, gen) {
+    return { c: c, gen: gen, kids: [], w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
   }
 
   // Whether any of these people lists a child in any union, whether or not the child exists.
