@@ -44,7 +44,9 @@ Result<std::string> importedText(std::string_view text, std::string_view id, std
   object["id"] = boost::json::string_view(id.data(), id.size());
   object["modified"] = modified;  // whole milliseconds; written without a fraction below 2^53
   std::string out;
-  out.reserve(text.size());
+  // Room for some escapes written longer than they were read, so a large file is not copied again
+  // halfway; pages never written cost nothing.
+  out.reserve(text.size() + text.size() / 8 + 64);
   json::appendValue(out, *parsed, /*sortKeys=*/true);
   return out;
 }
