@@ -136,13 +136,6 @@ Status checkDocument(std::string_view text) {
   return {};
 }
 
-Result<boost::json::value> parseDocument(std::string_view text) {
-  bj::error_code ec;
-  bj::value value = bj::parse(bj::string_view(text.data(), text.size()), ec, {}, readingOptions());
-  if (ec) return readerFail(ec);
-  return value;
-}
-
 std::vector<Member> membersOf(std::string_view text) {
   std::vector<Member> members;
   std::size_t at = skipSpace(text, 0);
@@ -158,6 +151,20 @@ std::vector<Member> membersOf(std::string_view text) {
     if (at < text.size() && text[at] == ',') at = skipSpace(text, at + 1);
   }
   return members;
+}
+
+std::vector<std::string_view> elementsOf(std::string_view text) {
+  std::vector<std::string_view> elements;
+  std::size_t at = skipSpace(text, 0);
+  if (at >= text.size() || text[at] != '[') return elements;
+  at = skipSpace(text, at + 1);
+  while (at < text.size() && text[at] != ']') {
+    std::size_t end = valueEnd(text, at);
+    elements.push_back(text.substr(at, end - at));
+    at = skipSpace(text, end);
+    if (at < text.size() && text[at] == ',') at = skipSpace(text, at + 1);
+  }
+  return elements;
 }
 
 Kind kindOf(std::string_view text) {

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "host/result.h"
 
 namespace json {
@@ -25,9 +23,6 @@ Result<std::size_t> firstValueLength(std::string_view text);
 // Succeeds when `text` is exactly one JSON value with only white space around it.
 Status checkDocument(std::string_view text);
 
-// Parses a whole document into a tree of values (for rewriting it).
-Result<boost::json::value> parseDocument(std::string_view text);
-
 // One member of an object: its key decoded, its value as the raw JSON text it was written with.
 struct Member {
   std::string key;
@@ -36,6 +31,9 @@ struct Member {
 
 // The members of a valid JSON object's text, in the order written (duplicates kept).
 std::vector<Member> membersOf(std::string_view objectText);
+
+// The elements of a valid JSON array's text, in order.
+std::vector<std::string_view> elementsOf(std::string_view arrayText);
 
 // The kind of a valid JSON value's raw text.
 enum class Kind { Null, Boolean, Number, String, Array, Object };

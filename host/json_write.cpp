@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/json/value.hpp>
+#include "host/json_read.h"
 
 namespace json {
 namespace {
@@ -160,19 +160,44 @@ void appendNumber(std::string& out, double number) {
     out += "null";
     return;
   }
+  // The shortest digits that read back come from the scientific form; they are then laid out
+  // plainly between 1e-6 and 1e21, so 1.2345678901234568e20 is written 123456789012345680000.
   char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  auto e = text.find('e');
+  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
   double magnitude = std::fabs(number);
-  bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, number,
-                              plain ? std::chars_format::fixed : std::chars_format::scientific);
-  std::string text(buffer, result.ptr);
-  if (!plain) {
-    // "1e-07" reads better as "1e-7"; the sign of a positive exponent stays, as in "1e+21".
-    auto e = text.find('e');
-    std::size_t digits = e + 2;
-    while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+  if (negative) out += '-';
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    out += std::to_string(std::abs(exponent));
+    return;
   }
-  out += text;
+  if (magnitude == 0) {
+    out += '0';
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
+    out += digits;
+    out.append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(exponent) + 1);
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(exponent) + 1);
+  }
 }
 
 void appendInteger(std::string& out, std::int64_t number) {
@@ -181,47 +206,61 @@ void appendInteger(std::string& out, std::int64_t number) {
   out.append(buffer, result.ptr);
 }
 
-void appendValue(std::string& out, const boost::json::value& value, bool sortKeys) {
-  switch (value.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
-    case boost::json::kind::int64: appendNumber(out, static_cast<double>(value.get_int64())); break;
-    case boost::json::kind::uint64: appendNumber(out, static_cast<double>(value.get_uint64())); break;
-    case boost::json::kind::double_: appendNumber(out, value.get_double()); break;
-    case boost::json::kind::string: appendString(out, value.get_string()); break;
-    case boost::json::kind::array: {
+bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys) {
+  switch (kindOf(raw)) {
+    case Kind::Null:
+    case Kind::Boolean:
+      out += raw.substr(raw.find_first_not_of(" \t\r\n"));
+      while (!out.empty() && isSpace(out.back())) out.pop_back();
+      return true;
+    case Kind::Number: {
+      auto start = raw.find_first_not_of(" \t\r\n");
+      auto end = raw.find_last_not_of(" \t\r\n") + 1;
+      double number = 0;
+      // Read with correct rounding, so every number comes back as the double it names.
+      auto result = std::from_chars(raw.data() + start, raw.data() + end, number);
+      if (result.ec != std::errc()) return false;
+      appendNumber(out, number);
+      return true;
+    }
+    case Kind::String:
+      appendString(out, decodeString(raw.substr(raw.find('"'), raw.rfind('"') - raw.find('"') + 1)));
+      return true;
+    case Kind::Array: {
       out += '[';
       bool first = true;
-      for (const auto& item : value.get_array()) {
+      for (auto element : elementsOf(raw)) {
         if (!first) out += ',';
         first = false;
-        appendValue(out, item, sortKeys);
+        if (!appendRewritten(out, element, sortKeys)) return false;
       }
       out += ']';
-      break;
+      return true;
     }
-    case boost::json::kind::object: {
-      const auto& object = value.get_object();
-      std::vector<const boost::json::key_value_pair*> members;
-      members.reserve(object.size());
-      for (const auto& member : object) members.push_back(&member);
-      if (sortKeys)
-        std::sort(members.begin(), members.end(), [](auto* a, auto* b) {
-          return std::string_view(a->key()) < std::string_view(b->key());
-        });
-      out += '{';
-      bool first = true;
-      for (auto* member : members) {
-        if (!first) out += ',';
-        first = false;
-        appendString(out, member->key());
-        out += ':';
-        appendValue(out, member->value(), sortKeys);
-      }
-      out += '}';
-      break;
-    }
+    case Kind::Object:
+      return appendRewrittenObject(out, membersOf(raw), sortKeys);
   }
+  return false;
+}
+
+bool appendRewrittenObject(std::string& out, std::vector<Member> members, bool sortKeys) {
+  if (sortKeys) {
+    // Stable, so that among equal keys the one written last stays last and wins below.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.key < b.key; });
+  }
+  out += '{';
+  bool first = true;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (sortKeys && i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+    if (!first) out += ',';
+    first = false;
+    appendString(out, members[i].key);
+    out += ':';
+    if (!appendRewritten(out, members[i].value, sortKeys)) return false;
+  }
+  out += '}';
+  return true;
 }
 
 std::string compact(std::string_view raw) {

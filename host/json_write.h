@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include <boost/json/fwd.hpp>
+#include <vector>
+
+#include "host/json_read.h"
 
 namespace json {
 
@@ -19,8 +21,12 @@ std::string quoted(std::string_view text);
 void appendNumber(std::string& out, double number);
 void appendInteger(std::string& out, std::int64_t number);
 
-// Appends a parsed value compactly, every number as a double.
-void appendValue(std::string& out, const boost::json::value& value, bool sortKeys);
+// Appends valid raw JSON text rewritten in the host's form: every number read as a double and
+// written in its shortest form, strings re-escaped, and with `sortKeys` the keys of every object
+// sorted by byte, a later duplicate key winning. False when a number does not fit a double.
+bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys);
+// The same for an object given as its members (raw values), e.g. with some of them replaced.
+bool appendRewrittenObject(std::string& out, std::vector<Member> members, bool sortKeys);
 
 // Rewrites valid raw JSON text compactly, keeping key order and number literals as written.
 std::string compact(std::string_view raw);

@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -61,9 +62,12 @@ class Connection {
 
  private:
   template <class Start>
-  beast::error_code step(Start start) {
+  beast::error_code step(Start start, std::size_t* moved = nullptr) {
     beast::error_code result;
-    start([&result](beast::error_code ec, std::size_t) { result = ec; });
+    start([&result, moved](beast::error_code ec, std::size_t bytes) {
+      result = ec;
+      if (moved) *moved = bytes;
+    });
     context_->restart();
     context_->run();
     return result;
@@ -105,8 +109,52 @@ class Connection {
   // Reads the body through the route's limit. Returns false when the body was not read to its end
   // (too long or broken off), so the connection must close after the reply.
   bool readBody(http::request_parser<http::buffer_body>& parser, std::size_t limit, Request& request) {
-    if (auto length = parser.content_length(); length && limit > 0)
-      request.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit)));
+    if (auto length = parser.content_length(); length && !parser.chunked())
+      return readSizedBody(*length, limit, request);
+    return readChunkedBody(parser, limit, request);
+  }
+
+  // A body of known length goes straight from the socket into the request, without passing through
+  // the parser's buffers: a picture can be 200 MB.
+  bool readSizedBody(std::uint64_t length, std::size_t limit, Request& request) {
+    std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(length, limit));
+    std::string& body = request.body;
+    body.resize(keep);
+    // The header's read may have brought the first bytes of the body with it.
+    std::size_t early = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length));
+    std::size_t filled = std::min(early, keep);
+    asio::buffer_copy(asio::buffer(body.data(), filled), buffer_.data());
+    buffer_.consume(early);
+    std::uint64_t unread = length - early;
+    if (filled < keep) {
+      std::size_t got = 0;
+      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(body.data() + filled, keep - filled), done); }, &got);
+      filled += got;
+      unread -= got;
+      if (ec) {
+        body.resize(filled);
+        request.bodyCut = true;
+        return false;
+      }
+    }
+    if (unread == 0) return true;
+    if (limit > 0) {  // longer than the route takes: only its start was read
+      request.bodyCut = true;
+      return false;
+    }
+    // A route without a body ignores what was sent; it is read and dropped to keep the connection.
+    std::array<char, 64 * 1024> scratch;
+    while (unread > 0) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(unread, scratch.size()));
+      std::size_t got = 0;
+      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(scratch.data(), want), done); }, &got);
+      if (ec) return false;
+      unread -= got;
+    }
+    return true;
+  }
+
+  bool readChunkedBody(http::request_parser<http::buffer_body>& parser, std::size_t limit, Request& request) {
     std::array<char, 64 * 1024> chunk;
     while (!parser.is_done()) {
       auto& body = parser.get().body();

@@ -83,6 +83,15 @@ Status writeAll(int fd, std::string_view bytes, const fs::path& path) {
   return {};
 }
 
+// Every descriptor above the standard three is closed when the child runs its program.
+void markAllCloseOnExec() {
+#ifdef CLOSE_RANGE_CLOEXEC
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  long highest = ::sysconf(_SC_OPEN_MAX);
+  for (long fd = 3; fd < (highest > 0 ? highest : 1024); ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
+
 class PosixProcess : public Process {
  public:
   explicit PosixProcess(pid_t pid) : pid_(pid) {}
@@ -174,6 +183,9 @@ Result<std::unique_ptr<Process>> startProcess(const fs::path& program,
     return Fail{std::strerror(errno)};
   }
   if (pid == 0) {
+    // The program must not inherit the host's sockets: a browser left running would keep the port
+    // and every later start would take it for a running instance.
+    markAllCloseOnExec();
     ::setpgid(0, 0);  // its own group, so that a kill reaches its helpers too
     if (options.detached) ::setsid();
     if (options.hidden) {

@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include <boost/json/value.hpp>
-
 #include "host/json_read.h"
 #include "host/json_write.h"
 #include "output/file_names.h"
@@ -38,15 +36,18 @@ Result<fs::path> exportTree(std::string_view id) {
 
 Result<std::string> importedText(std::string_view text, std::string_view id, std::int64_t modified) {
   const Fail notATree{"הקובץ אינו עץ משפחה"};
-  auto parsed = json::parseDocument(text);
-  if (!parsed || !parsed->is_object()) return notATree;
-  auto& object = parsed->get_object();
-  object["id"] = boost::json::string_view(id.data(), id.size());
-  object["modified"] = modified;  // whole milliseconds; written without a fraction below 2^53
+  if (!json::checkDocument(text) || json::kindOf(text) != json::Kind::Object) return notATree;
+  auto members = json::membersOf(text);
+  std::erase_if(members, [](const json::Member& m) { return m.key == "id" || m.key == "modified"; });
+  std::string idText = json::quoted(id);
+  std::string modifiedText;
+  json::appendInteger(modifiedText, modified);  // whole milliseconds: exact below 2^53
+  members.push_back({"id", idText});
+  members.push_back({"modified", modifiedText});
   std::string out;
   // Room for some escapes written longer than they were read, so a large file is not copied again
   // halfway; pages never written cost nothing.
   out.reserve(text.size() + text.size() / 8 + 64);
-  json::appendValue(out, *parsed, /*sortKeys=*/true);
+  if (!json::appendRewrittenObject(out, std::move(members), /*sortKeys=*/true)) return notATree;
   return out;
 }

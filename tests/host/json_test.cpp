@@ -30,6 +30,8 @@ TEST(JsonWriter, NumbersInTheirShortestForm) {
       {1e20, "100000000000000000000"},      {1e21, "1e+21"},    {1.5e300, "1.5e+300"},
       {0.000001, "0.000001"},               {1e-7, "1e-7"},     {1.25e-10, "1.25e-10"},
       {123456789012, "123456789012"},       {1.0 / 3, "0.3333333333333333"},
+      {123456789012345678901.0, "123456789012345680000"},              {-0.0, "-0"},
+      {9007199254740993.0, "9007199254740992"}, {0.00001234, "0.00001234"}, {-1e-7, "-1e-7"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -39,13 +41,14 @@ TEST(JsonWriter, NumbersInTheirShortestForm) {
 }
 
 TEST(JsonWriter, RewrittenValuesSortKeysAndWriteDoubles) {
-  auto value = json::parseDocument(R"({"b":1.0,"a":{"z":[1,2.50,"<"],"y":null},"B":true})");
-  ASSERT_TRUE(value);
+  const char* raw = R"( {"b":1.0,"a":{"z":[1, 2.50,"<\u0041", true ,[]],"y":null},"B":true,"b":2e0,"n":123456789012345678901} )";
   std::string sorted, kept;
-  json::appendValue(sorted, *value, true);
-  json::appendValue(kept, *value, false);
-  EXPECT_EQ(sorted, R"({"B":true,"a":{"y":null,"z":[1,2.5,"\u003c"]},"b":1})");
-  EXPECT_EQ(kept, R"({"b":1,"a":{"z":[1,2.5,"\u003c"],"y":null},"B":true})");
+  ASSERT_TRUE(json::appendRewritten(sorted, raw, true));
+  ASSERT_TRUE(json::appendRewritten(kept, raw, false));
+  EXPECT_EQ(sorted, R"({"B":true,"a":{"y":null,"z":[1,2.5,"\u003cA",true,[]]},"b":2,"n":123456789012345680000})");
+  EXPECT_EQ(kept, R"({"b":1,"a":{"z":[1,2.5,"\u003cA",true,[]],"y":null},"B":true,"b":2,"n":123456789012345680000})");
+  std::string tooBig;
+  EXPECT_FALSE(json::appendRewritten(tooBig, "[1e400]", true));
 }
 
 TEST(JsonWriter, CompactAndIndentKeepOrderAndLiterals) {
@@ -111,7 +114,6 @@ TEST(JsonReader, DeepNestingIsRefusedWithoutCrashing) {
   std::string deep(json::kMaxDepth + 1, '[');
   deep += std::string(json::kMaxDepth + 1, ']');
   EXPECT_FALSE(json::checkDocument(deep).ok());
-  EXPECT_FALSE(json::parseDocument(deep).ok());
   std::string endless(1000000, '[');
   EXPECT_FALSE(json::readSmallObject(endless).ok());
   EXPECT_FALSE(json::readSmallObject(std::string(1000000, '{')).ok());

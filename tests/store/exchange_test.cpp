@@ -38,7 +38,7 @@ TEST(ImportedText, RewritesInTheNormalForm) {
        R"({"Z":1,"_":3,"a":2,"id":"fedcba9876543210","modified":1734000000000,"é":4})",
        "by byte: capitals, then underscore, then small letters, then other letters"},
       {R"({"n":[1.0,-0.5,1e2,1E21,1.5e-7,0.000001,9007199254740993,-0]})",
-       R"({"id":"fedcba9876543210","modified":1734000000000,"n":[1,-0.5,100,1e+21,1.5e-7,0.000001,9007199254740992,0]})",
+       R"({"id":"fedcba9876543210","modified":1734000000000,"n":[1,-0.5,100,1e+21,1.5e-7,0.000001,9007199254740992,-0]})",
        "numbers as doubles in their shortest form"},
       {R"({"a":1,"a":2,"p":{"x":"first","x":"last"}})",
        R"({"a":2,"id":"fedcba9876543210","modified":1734000000000,"p":{"x":"last"}})",
@@ -61,9 +61,8 @@ TEST(ImportedText, RewritesInTheNormalForm) {
 }
 
 // Whole values of 1e17 and up are written with the shortest digits that read back, then zeros,
-// not with every digit of the double's exact value. Off until the JSON writer's number form
-// handles them.
-TEST(ImportedText, DISABLED_LargeWholeNumbersUseTheShortestDigits) {
+// not with every digit of the double's exact value.
+TEST(ImportedText, LargeWholeNumbersUseTheShortestDigits) {
   auto text = importedText(R"({"n":[123456789012345678901,1e20]})", kNewId, 1);
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, R"({"id":"fedcba9876543210","modified":1,"n":[123456789012345680000,100000000000000000000]})");
