@@ -40,8 +40,9 @@ test-browser:
 test-e2e:
 	@set -e; for f in tests/e2e/*.test.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node --test $$f; done
 
-bench: build
-	@set -e; for f in bench/*.bench.js; do echo "== $$f"; node $$f; done
+# Each benchmark prints its figures against its goal; one that misses a goal does not stop the rest.
+bench: setup-test build
+	@for f in bench/*.bench.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node $$f || echo "($$f missed a goal)"; done
 
 clean:
 	rm -rf build build-windows

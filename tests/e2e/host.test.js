@@ -153,6 +153,23 @@ test('a second start opens a window on the running instance and ends', async () 
   }
 });
 
+test('a browser left running does not keep the port after the host ends', async () => {
+  // The stub browser lives on after the host, as a real app window would.
+  const home = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zorvandel-home-'));
+  stubFolder(path.join(home, 'stubs'), ['chromium'], '#!/bin/sh\necho $$ > "$0.pid"\nexec sleep 30\n');
+  const first = await startHost({ home });
+  await sleep(500);  // the window opens 150 ms after start
+  await first.stop();
+  const second = await startHost({ home });
+  try {
+    assert.notStrictEqual(second.token, first.token);
+  } finally {
+    await second.stop();
+    const pidFile = path.join(home, 'stubs', 'chromium.pid');
+    if (fs.existsSync(pidFile)) process.kill(Number(fs.readFileSync(pidFile, 'utf8')), 'SIGKILL');
+  }
+});
+
 test('the host ends 45 to 50 seconds after the last guarded call', async () => {
   const host = await startHost();
   try {
