@@ -17,7 +17,7 @@
 #include "host/app.h"
 #include "output/output_routes.h"
 #include "platform/platform.h"
-#include "temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -11,7 +11,7 @@
 #include "output/base64_decode.h"
 #include "output/output_routes.h"
 #include "platform/platform.h"
-#include "temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 

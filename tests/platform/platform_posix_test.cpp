@@ -8,51 +8,17 @@
 
 #include "host/app_window.h"
 #include "platform/platform.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sets environment variables for one test and puts them back after it.
-class Environment {
- public:
-  void set(const char* name, const std::string& value) {
-    remember(name);
-    ::setenv(name, value.c_str(), 1);
-  }
-  void unset(const char* name) {
-    remember(name);
-    ::unsetenv(name);
-  }
-  ~Environment() {
-    for (auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  void remember(const char* name) {
-    for (auto& [saved, value] : saved_)
-      if (saved == name) return;
-    const char* now = std::getenv(name);
-    saved_.emplace_back(name, now ? std::optional<std::string>(now) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 struct PlatformTest : ::testing::Test {
   PlatformTest() {
-    home = fs::temp_directory_path() / ("zorvandel-platform-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home);
     fs::create_directories(home / "bin");
-    env.set("HOME", home.string());
-    env.unset("XDG_CONFIG_HOME");
-    env.unset("XDG_DATA_HOME");
     env.set("PATH", (home / "bin").string());
   }
-  ~PlatformTest() override { fs::remove_all(home); }
 
   // A stub program that writes its arguments, one a line, to <name>.log beside itself.
   void stub(const std::string& name) {
@@ -70,8 +36,8 @@ struct PlatformTest : ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path home;
-  Environment env;
+  TempHome env;  // HOME and the XDG folders, put back after each test
+  fs::path home = env.path();
 };
 
 TEST_F(PlatformTest, FoldersFollowTheEnvironment) {
@@ -90,9 +56,9 @@ TEST_F(PlatformTest, FoldersFollowTheEnvironment) {
                                                     "XDG_DOCUMENTS_DIR=\"$HOME/מסמכים\"\n";
   EXPECT_EQ(platform::documentsDir(), home / "מסמכים");
 
-  env.unset("HOME");
-  env.unset("XDG_CONFIG_HOME");
-  env.unset("XDG_DATA_HOME");
+  env.set("HOME", std::nullopt);
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  env.set("XDG_DATA_HOME", std::nullopt);
   EXPECT_EQ(platform::configDir(), fs::temp_directory_path());
   EXPECT_EQ(platform::localDataDir(), fs::temp_directory_path());
 }

@@ -2,53 +2,21 @@
 // A throw-away home folder for store and output tests, with verbs for posting to a route and
 // looking at what reached the disk. The platform layer finds the data folder under
 // HOME/.local/share and Documents under HOME (or where user-dirs.dirs says).
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/app.h"
 #include "host/http.h"
+#include "tests/support/temp_home.h"
 
-class StoreHome {
+class StoreHome : public TempHome {
  public:
-  StoreHome() {
-    char pattern[] = "/tmp/zv-store-XXXXXX";
-    home_ = mkdtemp(pattern);
-    set("HOME", home_.string());
-    set("XDG_CONFIG_HOME", std::nullopt);
-    set("XDG_DATA_HOME", std::nullopt);
-  }
-  ~StoreHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
-  }
-  StoreHome(const StoreHome&) = delete;
-  StoreHome& operator=(const StoreHome&) = delete;
-
-  const std::filesystem::path& path() const { return home_; }
-  std::filesystem::path trees() const { return home_ / ".local/share/Zorvandel/trees"; }
-  std::filesystem::path output() const { return home_ / "Documents" / "עצי משפחה"; }
-
-  // Sets (or, with nothing, unsets) an environment variable until the home goes away.
-  void set(const std::string& name, std::optional<std::string> value) {
-    if (!saved_.count(name)) {
-      const char* old = getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
-  }
+  std::filesystem::path trees() const { return path() / ".local/share/Zorvandel/trees"; }
+  std::filesystem::path output() const { return outputFolder(); }
 
   // A reply for both outcomes: a failure becomes the guard's 400 with its text.
   template <class Handler>
@@ -82,7 +50,5 @@ class StoreHome {
   }
 
  private:
-  std::filesystem::path home_;
-  std::map<std::string, std::optional<std::string>> saved_;
   App app_;
 };
