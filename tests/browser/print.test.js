@@ -123,6 +123,21 @@ describe('the print page', () => {
     await page.close();
   });
 
+  test('on paper the scroll style keeps its tint but not its costly grain; the screen keeps both', async () => {
+    await postJob({ svg: drawing(210 / 297), w: 210, h: 297, margin: 8, title: 'grain' });
+    const page = await browser.newPage();
+    await page.goto('http://127.0.0.1:47827/print?k=' + host.token);
+    const grain = () => page.evaluate(() => {
+      const rect = document.querySelector('rect[filter="url(#paper)"]');
+      const style = getComputedStyle(rect);
+      return { filter: style.filter, fill: style.fill, opacity: style.fillOpacity };
+    });
+    assert.strictEqual((await grain()).filter, 'url("#paper")');
+    await page.emulateMedia({ media: 'print' });
+    assert.deepStrictEqual(await grain(), { filter: 'none', fill: 'rgb(115, 77, 31)', opacity: '0.045' });
+    await page.close();
+  });
+
   test('with auto=1 it opens the print dialog by itself after 400 ms and closes after printing', async () => {
     const url = await postJob({ svg: drawing(1), w: 210, h: 210, margin: 5, title: 'auto' });
     assert.strictEqual(url, '/print?k=' + host.token + '&auto=1');
