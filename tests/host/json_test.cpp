@@ -114,6 +114,11 @@ TEST(JsonReader, DeepNestingIsRefusedWithoutCrashing) {
   std::string deep(json::kMaxDepth + 1, '[');
   deep += std::string(json::kMaxDepth + 1, ']');
   EXPECT_FALSE(json::checkDocument(deep).ok());
+  std::string rewritten;
+  std::string deepest = "{\"a\":" + fine.substr(1, fine.size() - 2) + "}";  // 10,000 levels in all
+  ASSERT_TRUE(json::checkDocument(deepest).ok());
+  EXPECT_TRUE(json::appendRewritten(rewritten, deepest, true));
+  EXPECT_EQ(rewritten, deepest);
   std::string endless(1000000, '[');
   EXPECT_FALSE(json::readSmallObject(endless).ok());
   EXPECT_FALSE(json::readSmallObject(std::string(1000000, '{')).ok());
