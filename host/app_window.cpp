@@ -7,12 +7,15 @@ std::filesystem::path dataDir() { return platform::localDataDir() / "Zorvandel";
 std::filesystem::path edgePath() { return platform::browserPath(); }
 
 std::vector<std::string> appWindowArgs(const std::string& address) {
-  return {"--app=" + address,
-          "--user-data-dir=" + platform::textOf(dataDir() / "window"),
-          "--no-first-run",
-          "--no-default-browser-check",
-          "--disable-features=Translate",
-          "--window-size=1280,860"};
+  std::vector<std::string> args = {"--app=" + address,
+                                   "--user-data-dir=" + platform::textOf(dataDir() / "window"),
+                                   "--no-first-run",
+                                   "--no-default-browser-check",
+                                   "--disable-features=Translate",
+                                   "--window-size=1280,860"};
+  // The browser refuses to start as an administrator unless told to run without its sandbox.
+  if (platform::runningAsAdmin()) args.push_back("--no-sandbox");
+  return args;
 }
 
 void openApp(const std::string& address) {

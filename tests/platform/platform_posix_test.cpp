@@ -83,6 +83,7 @@ TEST_F(PlatformTest, AppWindowStartsTheBrowserInAppMode) {
                          (home / ".local/share/Zorvandel/window").string() +
                          "\n--no-first-run\n--no-default-browser-check\n--disable-features=Translate\n"
                          "--window-size=1280,860\n";
+  if (::geteuid() == 0) expected += "--no-sandbox\n";
   EXPECT_EQ(logOf("chromium"), expected);
 }
 
