@@ -7,13 +7,14 @@
 #include "output/output_routes.h"
 #include "output/pdf.h"
 #include "output/print_job.h"
+#include "output/print_key.h"
 #include "output/saved_file.h"
 #include "platform/platform.h"
 
 namespace {
 
 // The print page as the headless browser loads it: without "auto=1", so it only renders.
-std::string pdfAddress(const App& app) { return "http://127.0.0.1:47827/print?k=" + app.token; }
+std::string pdfAddress(const PrintKey& key) { return "http://127.0.0.1:47827/print?k=" + key.text(); }
 
 }  // namespace
 
@@ -32,6 +33,7 @@ Result<Reply> routePdf(App& app, const Request& request) {
   const Fail cannot{"לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור \"שמירה כ-PDF\"."};
   std::filesystem::path target = uniquePath(folder, fileName(title), ".pdf");
   if (target.empty()) return cannot;
-  if (!makePDF(pdfAddress(app), target)) return cannot;
+  PrintKey key;  // good until the browser is done
+  if (key.text().empty() || !makePDF(pdfAddress(key), target)) return cannot;
   return savedFileReply(target);
 }

@@ -6,6 +6,7 @@
 #include "host/json_write.h"
 #include "output/output_routes.h"
 #include "output/print_job.h"
+#include "output/print_key.h"
 
 Result<Reply> routePrint(App& app, const Request& request) {
   auto job = readPrint(request.body);
@@ -19,7 +20,8 @@ Result<Reply> routePrint(App& app, const Request& request) {
 }
 
 Result<Reply> routePrintPage(App& app, const Request& request, const std::string& printPage) {
-  if (!sameToken(queryParam(request.query, "k"), app.token)) return errorReply(403, "forbidden");
+  std::string key = queryParam(request.query, "k");
+  if (!sameToken(key, app.token) && !isPrintKey(key)) return errorReply(403, "forbidden");
   std::shared_ptr<const PrintJob> job;
   {
     std::lock_guard<std::mutex> lock(app.mu);

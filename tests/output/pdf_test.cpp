@@ -1,5 +1,6 @@
 // PDF runs against stand-in browsers: small scripts that act out the real browser's ways to fail.
 #include "output/pdf.h"
+#include "output/print_key.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -110,8 +111,14 @@ TEST_F(PdfRun, CommandLinePrintsThePageWithoutAutoPrintIntoThePartFile) {
                          "--user-data-dir=" + (home.path() / ".local/share/Zorvandel/pdf").string() +
                          "\n--virtual-time-budget=4000\n--print-to-pdf=" + target.string() + ".part\n";
   if (geteuid() == 0) expected += "--no-sandbox\n";
-  expected += "http://127.0.0.1:47827/print?k=" + app.token + "\n";
-  EXPECT_EQ(logged("args"), expected);
+  std::string args = logged("args");
+  ASSERT_EQ(args.rfind(expected, 0), 0u) << args;
+  // The address carries a key of this run only, never the access token, which opens every route.
+  std::string key = args.substr(expected.size() + std::string("http://127.0.0.1:47827/print?k=").size());
+  EXPECT_EQ(args.substr(expected.size(), 31), "http://127.0.0.1:47827/print?k=");
+  EXPECT_EQ(key.size(), 49u);  // 48 characters and the line feed
+  EXPECT_EQ(args.find(app.token), std::string::npos);
+  EXPECT_FALSE(isPrintKey(key.substr(0, 48))) << "the key ends with the run";
 }
 
 TEST_F(PdfRun, TwoRunsOfOneTreeTakeThePlainAndTheNumberedName) {

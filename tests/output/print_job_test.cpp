@@ -7,6 +7,7 @@
 #include "host/app.h"
 #include "host/json_read.h"
 #include "output/output_routes.h"
+#include "output/print_key.h"
 
 namespace {
 
@@ -162,6 +163,21 @@ TEST_F(PrintRoutes, WrongKeyIsForbiddenEvenBeforeAnyJob) {
     EXPECT_EQ(page.status, 403) << query;
     EXPECT_EQ(page.body, "forbidden\n") << query;
   }
+}
+
+TEST_F(PrintRoutes, KeyOfAPdfRunOpensThePageOnlyWhileTheRunLasts) {
+  ASSERT_TRUE(post("{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420}").ok());
+  std::string used;
+  {
+    PrintKey key;
+    used = key.text();
+    ASSERT_EQ(used.size(), 48u);
+    EXPECT_NE(used, app.token);
+    EXPECT_EQ(printPage("k=" + used).status, 200);
+    PrintKey other;
+    EXPECT_NE(other.text(), used);
+  }
+  EXPECT_EQ(printPage("k=" + used).status, 403);
 }
 
 TEST_F(PrintRoutes, NoJobYetIsNotFound) {
