@@ -39,7 +39,7 @@ std::string percentDecoded(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+    } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
                hexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
       i += 2;
@@ -64,5 +64,3 @@ std::string queryParam(std::string_view query, std::string_view name) {
   }
   return "";
 }
-
-Result<Reply> notImplemented(App&, const Request&) { return Fail{"not implemented"}; }

@@ -58,6 +58,3 @@ constexpr std::size_t kPicture = 209715200;
 
 // The reply to a failed handler: 400 with the failure's text.
 inline Reply failReply(const Fail& fail) { return errorReply(400, fail.text); }
-
-// Answers "not implemented" for routes whose work is not there yet.
-Result<Reply> notImplemented(App&, const Request&);
