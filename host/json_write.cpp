@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/json_read.h"
+#include "host/utf8.h"
 
 namespace json {
 namespace {
@@ -15,27 +16,6 @@ constexpr char kHex[] = "0123456789abcdef";
 void appendEscape(std::string& out, unsigned code) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
-}
-
-// Length of the valid UTF-8 sequence at `at`, or 0 when the bytes there are not one.
-std::size_t utf8Length(std::string_view s, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = byte(at);
-  std::size_t need;
-  unsigned min;
-  unsigned code;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) { need = 2; min = 0x80; code = c & 0x1F; }
-  else if (c >= 0xE0 && c <= 0xEF) { need = 3; min = 0x800; code = c & 0x0F; }
-  else if (c >= 0xF0 && c <= 0xF4) { need = 4; min = 0x10000; code = c & 0x07; }
-  else return 0;
-  if (at + need > s.size()) return 0;
-  for (std::size_t i = 1; i < need; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return need;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -134,12 +114,13 @@ void appendString(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    std::size_t length = utf8Length(s, i);
-    if (length == 0) {
+    Utf8Step step = decodeUtf8(s, i);
+    if (!step.valid) {
       out += "\xEF\xBF\xBD";  // U+FFFD
       ++i;
       continue;
     }
+    std::size_t length = step.length;
     std::string_view sequence = s.substr(i, length);
     if (sequence == "\xE2\x80\xA8") appendEscape(out, 0x2028);
     else if (sequence == "\xE2\x80\xA9") appendEscape(out, 0x2029);

@@ -38,19 +38,13 @@ Result<Reply> savedReply(App& app) {
 Result<Reply> routeState(App& app, const Request&) {
   // Held until the reply is made, so the state is one consistent picture.
   std::lock_guard lock(app.mu);
-  std::string trees = "[";
-  for (const auto& head : listTrees()) {
-    if (trees.size() > 1) trees += ',';
-    trees += headJson(head);
-  }
-  trees += ']';
   return jsonReply(json::ObjectWriter()
                        .boolean("accepted", app.settings.accepted)
                        .text("folder", platform::textOf(outputDir()))
                        .text("last", app.settings.last)
                        .raw("prefs", app.settings.prefs ? *app.settings.prefs : "null")
                        .text("today", todayHebrew())
-                       .raw("trees", trees)
+                       .raw("trees", headsJson(listTrees()))
                        .done());
 }
 

@@ -3,58 +3,28 @@
 #include <system_error>
 #include <vector>
 
+#include "host/utf8.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr std::size_t kMaxNameLength = 60;  // code points
-constexpr char32_t kReplacement = 0xFFFD;
 
 // The code points of `text`; a byte that is not part of valid UTF-8 becomes U+FFFD, so the name
 // that reaches the file system is always valid UTF-8.
 std::u32string codePoints(std::string_view text) {
   std::u32string out;
-  std::size_t i = 0;
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  while (i < text.size()) {
-    unsigned char c = byte(i);
-    std::size_t need = 0;
-    char32_t code = 0, min = 0;
-    if (c < 0x80) { out += c; ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { need = 2; code = c & 0x1F; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { need = 3; code = c & 0x0F; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { need = 4; code = c & 0x07; min = 0x10000; }
-    bool valid = need > 0 && i + need <= text.size();
-    for (std::size_t k = 1; valid && k < need; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) valid = false;
-      else code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (valid && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
-    out += valid ? code : kReplacement;
-    i += valid ? need : 1;
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Step step = decodeUtf8(text, i);
+    out += step.code;
+    i += step.length;
   }
   return out;
 }
 
 std::string utf8(const std::u32string& codes) {
   std::string out;
-  for (char32_t c : codes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : codes) appendUtf8(out, c);
   return out;
 }
 

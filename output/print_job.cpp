@@ -46,26 +46,14 @@ Result<PrintJob> readPrint(std::string_view body) {
 }
 
 std::string printJobScript(const PrintJob& job) {
-  std::string text = json::ObjectWriter()
-                         .text("svg", job.svg)
-                         .number("w", job.w)
-                         .number("h", job.h)
-                         .number("margin", job.margin)
-                         .text("title", job.title)
-                         .done();
-  // The writer already escapes "<"; this keeps the guarantee even if that form ever changes.
-  std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t at = 0;;) {
-    std::size_t hit = text.find("</", at);
-    if (hit == std::string::npos) {
-      safe.append(text, at);
-      break;
-    }
-    safe.append(text, at, hit - at).append("<\\/");
-    at = hit + 2;
-  }
-  return safe;
+  // The host's JSON form writes "<" as \u003c, so no "</" can close the page's script element.
+  return json::ObjectWriter()
+      .text("svg", job.svg)
+      .number("w", job.w)
+      .number("h", job.h)
+      .number("margin", job.margin)
+      .text("title", job.title)
+      .done();
 }
 
 std::string fillPrintPage(std::string_view printPage, const PrintJob& job) {

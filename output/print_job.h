@@ -17,8 +17,8 @@ struct PrintJob {
 // Fails with the sentence the page shows.
 Result<PrintJob> readPrint(std::string_view body);
 
-// The job as the print page's script literal: the host's JSON form with every "</" written as
-// "<\/", so the text can never close the script element it stands in.
+// The job as the print page's script literal, in the host's JSON form: "<" is written \u003c, so
+// the text can never close the script element it stands in.
 std::string printJobScript(const PrintJob& job);
 
 // The print page for `job`: `printPage` with its first "__JOB__" replaced by the job.

@@ -27,15 +27,7 @@ std::int64_t nowMillis() {
 
 }  // namespace
 
-Result<Reply> routeTrees(App&, const Request&) {
-  std::string list = "[";
-  for (const auto& head : listTrees()) {
-    if (list.size() > 1) list += ',';
-    list += headJson(head);
-  }
-  list += ']';
-  return jsonReply(std::move(list));
-}
+Result<Reply> routeTrees(App&, const Request&) { return jsonReply(headsJson(listTrees())); }
 
 Result<Reply> routeTree(App&, const Request& request) {
   std::string id = requestedId(request);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/result.h"
 
@@ -15,6 +16,8 @@ struct TreeHead {
 
 // The head as the host's JSON: `id`, `title`, `people`, `modified`.
 std::string headJson(const TreeHead& head);
+// A list of heads as a JSON array; [] when empty.
+std::string headsJson(const std::vector<TreeHead>& heads);
 
 // Reads `id`, `title`, `people` and `modified` of a whole tree document. Fails with the user's
 // sentence when the text is not one JSON value, a key has the wrong type, `people` is missing or
