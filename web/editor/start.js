@@ -59,6 +59,7 @@
       deleteTree(head);
     });
     remove.addEventListener('keydown', function (e) { e.stopPropagation(); });
+    card.appendChild(remove);
     card.addEventListener('click', function () { openTree(head.id); });
     card.addEventListener('keydown', function (e) {
       if (e.key === 'Enter' && e.target === card) openTree(head.id);
