@@ -227,6 +227,8 @@
   function select(id, centre) {
     S.sel = id;
     drawList();
+    var row = $('list').querySelector('[aria-current="true"]');
+    if (row) row.scrollIntoView({ block: 'nearest' });
     drawDetails();
     markSel(centre);
   }
