@@ -23,7 +23,8 @@
     var area = $('lText');
     var text = area.value;
     var at = area.selectionStart;
-    var lineStart = text.lastIndexOf('\n', at - 1) + 1;
+    // Not lastIndexOf from -1: it would search from 0 and find a line feed that stands at the caret.
+    var lineStart = at > 0 ? text.lastIndexOf('\n', at - 1) + 1 : 0;
     if (!e.shiftKey) {
       area.value = text.slice(0, lineStart) + INDENT + text.slice(lineStart);
       area.setSelectionRange(at + 4, at + 4);
