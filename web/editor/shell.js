@@ -134,6 +134,8 @@
       if (!$('ask').hidden) {
         if (answerAsk) answerAsk(false);
         else $('ask').hidden = true;
+      } else if (!$('famDlg').hidden) {
+        $('famDlg').hidden = true;
       } else if (!$('listDlg').hidden) {
         $('listDlg').hidden = true;
       } else if (!$('outDlg').hidden) {

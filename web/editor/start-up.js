@@ -13,6 +13,7 @@
     bindPreview();
     bindList();
     bindOutput();
+    bindGedcom();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);
     call('/api/state').then(function (state) {
       S.folder = state.folder || '';

@@ -176,6 +176,10 @@
       toast('הקובץ גדול מדי', true);
       return;
     }
+    if (isGedcomName(file.name)) {
+      importGedcom(file);
+      return;
+    }
     var reader = new FileReader();
     reader.onload = function () {
       busy('פותחים את הקובץ…');
@@ -206,7 +210,7 @@
     endDrag();
     var file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
     if (!file) return;
-    if (/\.(etz|json)$/i.test(file.name)) {
+    if (/\.(etz|json)$/i.test(file.name) || isGedcomName(file.name)) {
       importFile(file);
     } else if (/^image\//.test(file.type) && S.tree && S.sel) {
       setPhoto(file, S.sel);

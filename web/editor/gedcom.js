@@ -1,0 +1,78 @@
+  // --- GEDCOM: families from other genealogy programs in, our trees out to them.
+
+  // The bytes of the GEDCOM file imported last, so another of its families can be drawn instead.
+  var gedcomFile = null;
+
+  function isGedcomName(name) {
+    return /\.ged$/i.test(String(name || ''));
+  }
+
+  // The file goes to the host as its raw bytes: it may be UTF-16, ANSEL or a single-byte code page.
+  function importGedcom(file) {
+    var reader = new FileReader();
+    reader.onload = function () {
+      var bytes = reader.result;
+      busy('פותחים את הקובץ…');
+      call('/api/import', bytes, true).then(function (head) {
+        busy();
+        gedcomFile = { bytes: bytes, id: head.id, families: head.families || [] };
+        openTree(head.id);
+        gedcomImported(head);
+      }).catch(fail);
+    };
+    reader.readAsArrayBuffer(file);
+  }
+
+  function gedcomImported(head) {
+    var text = 'העץ "' + (head.title || '') + '" נוסף לעצים שלכם: ' + head.imported + ' אנשים מהקובץ';
+    text += head.left ? ', ו-' + head.left + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
+    var others = (head.families || []).filter(function (f) { return f.key !== head.family; });
+    toast(text, false, others.length ? [{ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } }] : undefined);
+  }
+
+  function chooseFamily(head) {
+    var list = $('famList');
+    list.replaceChildren();
+    (head.families || []).forEach(function (f) {
+      var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
+      button.type = 'button';
+      button.appendChild(el('span', '', 'משפחת ' + (f.name || 'ללא שם')));
+      button.appendChild(el('small', '', f.people + ' נפשות'));
+      if (f.key === head.family) button.setAttribute('aria-current', 'true');
+      button.addEventListener('click', function () { drawFamily(head, f.key); });
+      list.appendChild(button);
+    });
+    $('famDlg').hidden = false;
+    setTimeout(function () { var first = list.querySelector('button'); if (first) first.focus(); }, 30);
+  }
+
+  // Another family of the same file takes the place of the one imported first.
+  function drawFamily(head, key) {
+    $('famDlg').hidden = true;
+    if (key === head.family || !gedcomFile || gedcomFile.id !== head.id) return;
+    busy('פותחים את הקובץ…');
+    call('/api/import?family=' + encodeURIComponent(key), gedcomFile.bytes, true).then(function (next) {
+      busy();
+      var replaced = head.id;
+      gedcomFile.id = next.id;
+      return call('/api/tree/delete', { id: replaced }).catch(function () {}).then(function () {
+        openTree(next.id);
+        gedcomImported(next);
+      });
+    }).catch(fail);
+  }
+
+  function exportGedcom() {
+    $('outDlg').hidden = true;
+    var id = S.tree.id;
+    flush().then(function () {
+      return call('/api/export', { id: id, format: 'gedcom' });
+    }).then(function (reply) {
+      toast('נשמר הקובץ ' + reply.name + '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.',
+        false, [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
+    }).catch(fail);
+  }
+
+  function bindGedcom() {
+    $('oGed').addEventListener('click', exportGedcom);
+  }
