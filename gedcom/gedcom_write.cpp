@@ -161,7 +161,8 @@ std::string writeGedcom(const TreeDoc& tree, std::string_view today) {
   w.line(2, "VERS", "5.5.1");
   w.line(2, "FORM", "LINEAGE-LINKED");
   w.line(1, "CHAR", "UTF-8");
-  if (!tree.title.empty()) w.line(1, "_ZVTITLE", tree.title);
+  // The tree's title as the file's description, which this program's reader takes back.
+  if (!tree.title.empty()) w.line(1, "NOTE", tree.title);
   w.line(0, "SUBM", {}, "U1");
   w.line(1, "NAME", "Zorvandel");
 
@@ -173,7 +174,7 @@ std::string writeGedcom(const TreeDoc& tree, std::string_view today) {
     if (!parts.given.empty()) w.line(2, "GIVN", parts.given);
     if (!parts.surname.empty()) w.line(2, "SURN", parts.surname);
     if (!who.honor.empty()) w.line(2, "NSFX", who.honor);
-    if (!nameReadsBack(who, parts)) w.line(2, "_ZVNAME", who.name);
+    if (!nameReadsBack(who, parts)) w.line(1, "_ZVNAME", who.name);
     LifeDates life = lifeDatesOf(who.dates);
     if (life.birth) {
       w.line(1, "BIRT");

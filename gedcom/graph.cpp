@@ -71,8 +71,7 @@ class Reader {
     // Records first, so pointers can be followed in any order.
     for (std::size_t i = 0; i < lines.size(); i = lines[i].end) {
       const Line& line = lines[i];
-      if (line.tag == "HEAD")
-        if (std::size_t title = l_.child(i, "_ZVTITLE")) title_ = l_.lines[title].value;
+      if (line.tag == "HEAD") readHeader(i);
       if (line.xref.empty()) continue;
       if (line.tag == "INDI") {
         if (people_.count(line.xref)) continue;  // a key used twice: the first record stands
@@ -97,6 +96,20 @@ class Reader {
   }
 
  private:
+  // The title this program wrote as the file's description.
+  void readHeader(std::size_t head) {
+    std::size_t source = l_.child(head, "SOUR"), note = l_.child(head, "NOTE");
+    if (source && note && l_.lines[source].value == "ZORVANDEL") title_ = l_.lines[note].value;
+  }
+
+  // This program's own tags, also as another program keeps them: an event whose type is the tag.
+  std::string_view ownTag(const Line& line, std::size_t at) const {
+    if (line.tag.starts_with("_ZV")) return line.tag;
+    if (line.tag != "EVEN") return {};
+    std::size_t type = l_.child(at, "TYPE");
+    return type && l_.lines[type].value.starts_with("_ZV") ? l_.lines[type].value : std::string_view{};
+  }
+
   std::uint32_t personAt(std::string_view value) const {
     auto it = people_.find(pointerIn(value));
     return it == people_.end() ? kNobody : it->second;
@@ -119,8 +132,8 @@ class Reader {
 
   void readIndividual(std::size_t at, Individual& person) {
     person.key = std::string(l_.lines[at].xref);
-    std::string birth, death, ownDates, ownNote;
-    bool hasOwnDates = false, hasOwnNote = false;
+    std::string birth, death, ownDates, ownNote, ownName;
+    bool hasOwnDates = false, hasOwnNote = false, hasOwnName = false;
     std::size_t nameLine = 0;
     l_.eachChild(at, [&](std::size_t c) {
       const Line& line = l_.lines[c];
@@ -130,8 +143,9 @@ class Reader {
       else if ((line.tag == "NOTE" || line.tag == "SNOTE") && person.note.empty()) person.note = noteLine(noteText(line));
       else if (line.tag == "FAMS") familyPointers_.emplace_back(l_.lines[at].xref, line.value);
       // What this program wrote itself, kept whole.
-      else if (line.tag == "_ZVDATES") ownDates = line.value, hasOwnDates = true;
-      else if (line.tag == "_ZVNOTE") ownNote = line.value, hasOwnNote = true;
+      else if (auto own = ownTag(line, c); own == "_ZVDATES") ownDates = line.value, hasOwnDates = true;
+      else if (own == "_ZVNOTE") ownNote = line.value, hasOwnNote = true;
+      else if (own == "_ZVNAME") ownName = line.value, hasOwnName = true;
     });
     if (nameLine) {
       const Line& name = l_.lines[nameLine];
@@ -145,12 +159,10 @@ class Reader {
       std::size_t suffixLine = l_.child(nameLine, "NSFX");
       std::string_view suffix = suffixLine ? l_.lines[suffixLine].value : "";
       person.honor = takeHonor(person.name, suffix);
-      if (std::size_t own = l_.child(nameLine, "_ZVNAME")) {
-        // The name as this program held it: the honour then comes from the suffix alone.
-        person.name = std::string(l_.lines[own].value);
-        person.honor = std::string(honorNamed(suffix));
-      }
+      if (hasOwnName) person.honor = std::string(honorNamed(suffix));
     }
+    // The name as this program held it: the honour then comes from the suffix alone.
+    if (hasOwnName) person.name = ownName;
     person.dates = hasOwnDates ? ownDates : joinDates(birth, death);
     if (hasOwnNote) person.note = ownNote;
   }
