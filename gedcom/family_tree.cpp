@@ -129,7 +129,7 @@ TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
   };
   for (std::uint32_t person : m.order) placed[person] = add(person);
   std::vector<bool> familyDone(g.families.size(), false);
-  std::vector<bool> marriedIn(n, false);
+  std::vector<bool> marriedIn(n, false), isKid(n, false);
   for (std::uint32_t person : m.order) {
     for (std::uint32_t f : g.people[person].families) {
       if (familyDone[f]) continue;  // drawn under the partner reached first
@@ -144,8 +144,12 @@ TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
         u.b = add(partner);
         if (!copy) marriedIn[partner] = true;
       }
-      for (std::uint32_t child : family.children)
-        if (m.stamp[child] == 0 && m.reachedThrough[child] == f && child != root) u.kids.push_back(placed[child]);
+      for (std::uint32_t child : family.children) {
+        // A child the family lists twice is still one child.
+        if (m.stamp[child] != 0 || m.reachedThrough[child] != f || child == root || isKid[child]) continue;
+        isKid[child] = true;
+        u.kids.push_back(placed[child]);
+      }
       tree.people[u.a].unions.push_back(static_cast<std::uint32_t>(tree.unions.size()));
       tree.unions.push_back(std::move(u));
     }

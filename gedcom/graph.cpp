@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gedcom/dates.h"
 #include "gedcom/lines.h"
@@ -180,24 +181,22 @@ class Reader {
   }
 
   // A person's families: the order of their own FAMS lines, then any other family naming them.
+  // Each pair of person and family is linked once, however often a damaged file repeats it.
   void linkFamilies(Graph& g) {
+    std::unordered_set<std::uint64_t> linked;
+    auto link = [&](std::uint32_t person, std::uint32_t family) {
+      if (linked.insert(std::uint64_t{person} << 32 | family).second) g.people[person].families.push_back(family);
+    };
     for (const auto& [who, value] : familyPointers_) {
       auto person = people_.find(who);
       auto family = families_.find(pointerIn(value));
       if (family == families_.end()) continue;
       const Family& f = g.families[family->second];
-      if (f.partners[0] == person->second || f.partners[1] == person->second)
-        addOnce(g.people[person->second].families, family->second);
+      if (f.partners[0] == person->second || f.partners[1] == person->second) link(person->second, family->second);
     }
     for (std::uint32_t f = 0; f < g.families.size(); ++f)
       for (std::uint32_t partner : g.families[f].partners)
-        if (partner != kNobody) addOnce(g.people[partner].families, f);
-  }
-
-  static void addOnce(std::vector<std::uint32_t>& list, std::uint32_t f) {
-    for (std::uint32_t x : list)
-      if (x == f) return;
-    list.push_back(f);
+        if (partner != kNobody) link(partner, f);
   }
 
   const Lines& l_;

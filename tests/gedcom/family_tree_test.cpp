@@ -143,6 +143,10 @@ TEST(GedcomFamily, DamagedFilesImportWhatCanBeDrawn) {
        "0 @T@ INDI\n1 NAME T\n0 @A@ INDI\n1 NAME A\n0 @B@ INDI\n1 NAME B\n0 @F0@ FAM\n1 HUSB @T@\n1 CHIL @A@\n"
        "0 @F1@ FAM\n1 HUSB @A@\n1 CHIL @B@\n0 @F2@ FAM\n1 HUSB @B@\n1 CHIL @A@\n",
        "T\n + -\n  A\n   + -\n    B\n     + -\n"},
+      {"a child listed twice in one family",
+       "0 @A@ INDI\n1 NAME A\n0 @F@ FAM\n1 HUSB @A@\n1 CHIL @B@\n1 CHIL @C@\n1 CHIL @B@\n0 @B@ INDI\n1 NAME B\n"
+       "0 @C@ INDI\n1 NAME C\n",
+       "A\n + -\n  B\n  C\n"},
       {"a partner named twice and a family listed twice",
        "0 @A@ INDI\n1 NAME A\n1 FAMS @F@\n1 FAMS @F@\n0 @F@ FAM\n1 HUSB @A@\n1 WIFE @A@\n1 CHIL @B@\n"
        "0 @B@ INDI\n1 NAME B\n0 @A@ INDI\n1 NAME second A\n",
