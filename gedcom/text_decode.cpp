@@ -267,7 +267,8 @@ Result<std::string> decodeText(std::string_view bytes) {
     if (!utf8) return kUndecodable;
     return std::string(bytes);
   }
-  switch (charsetNamed(declaredCharset(bytes), bytes)) {
+  std::string declared = declaredCharset(bytes);
+  switch (charsetNamed(declared, bytes)) {
     case Charset::Ansel: {
       auto text = decodeAnsel(bytes);
       if (!text && utf8) return std::string(bytes);
@@ -277,16 +278,12 @@ Result<std::string> decodeText(std::string_view bytes) {
       return decodeSingleByte(bytes, kWindows1255);
     case Charset::Windows1252:
       return decodeSingleByte(bytes, kWindows1252);
-    case Charset::Utf8:
-    case Charset::Unknown:
     default:
-      // Declared UTF-8 (or nothing, as version 7 files): it must be valid.
-      if (!utf8) {
-        if (declaredCharset(bytes).empty()) return looksHebrew(bytes) ? decodeSingleByte(bytes, kWindows1255)
-                                                                       : decodeSingleByte(bytes, kWindows1252);
-        return kUndecodable;
-      }
-      return std::string(bytes);
+      if (utf8) return std::string(bytes);
+      // Declared UTF-8 or UTF-16 and not that: the text cannot be trusted. With no declaration at
+      // all, an old program's single-byte text.
+      if (!declared.empty()) return kUndecodable;
+      return decodeSingleByte(bytes, looksHebrew(bytes) ? kWindows1255 : kWindows1252);
   }
 }
 
