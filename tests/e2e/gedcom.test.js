@@ -5,7 +5,8 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startHost } = require('./host.js');
+const { startHost, ROOT } = require('./host.js');
+const FT = require(path.join(ROOT, 'web', 'tree.js'));
 
 // Two families: the Levi family of five and the Cohen family of three.
 const FILE = [
@@ -28,7 +29,8 @@ async function json(reply) {
   return JSON.parse(reply.body.toString('utf8'));
 }
 
-// The people of a stored tree as "name honour (dates) [note]", family members in walk order.
+// The people of a stored tree as "name honour (dates) [note]", family members in walk order,
+// each union's spouse after a "+".
 async function people(host, id) {
   const doc = await json(await host.call('/api/tree', { id }));
   const out = [];
@@ -92,6 +94,41 @@ test('a GEDCOM file imported, another family chosen, exported and imported again
 
     const trees = await json(await host.call('/api/trees'));
     assert.strictEqual(trees.length, 2);
+  } finally {
+    await host.stop();
+  }
+});
+
+test('the sample tree, made by the tree library, exported as GEDCOM and imported back is the same tree', async () => {
+  const host = await startHost({ stubs: ['chromium'] });
+  try {
+    const id = await json(await host.call('/api/tree/new-id'));
+    const tree = FT.blank(id);
+    FT.parseList(tree, ['אברהם + שרה', '    יצחק + רבקה', '        יעקב + רחל', '            יוסף + אסנת',
+      '                מנשה', '                אפרים', '            בנימין', '        עשו', '    ישמעאל'].join('\n') + '\n');
+    tree.title = 'משפחת אבותינו';
+    tree.subtitle = 'עץ לדוגמה. אפשר למחוק ולהתחיל לבנות את שלכם';
+    // Details of every kind the page writes: honours, dates with a Hebrew date appended, notes.
+    const byName = (name) => Object.keys(tree.people).find((pid) => tree.people[pid].name === name);
+    Object.assign(tree.people[byName('אברהם')], { honor: 'ע"ה', dates: 'תר"ס - תשמ"ה', note: 'אבי האומה' });
+    Object.assign(tree.people[byName('רחל')], { honor: 'ז"ל', dates: '1950 · ג\' בניסן תש"י' });
+    Object.assign(tree.people[byName('יוסף')], { dates: '15.3.1985', note: 'משנה למלך' });
+    assert.strictEqual((await host.call('/api/tree/save', JSON.stringify(tree))).status, 200);
+
+    const exported = await json(await host.call('/api/export', { id, format: 'gedcom' }));
+    assert.strictEqual(exported.name, 'משפחת אבותינו.ged');
+    const written = fs.readFileSync(exported.path, 'utf8');
+    assert.strictEqual((written.match(/^0 @I\d+@ INDI\r$/gm) || []).length, 13);
+    assert.strictEqual((written.match(/^0 @F\d+@ FAM\r$/gm) || []).length, 4);
+    assert.doesNotMatch(written, /\bSEX\b/);
+
+    const back = await json(await host.call('/api/import', fs.readFileSync(exported.path)));
+    assert.strictEqual(back.title, 'משפחת אבותינו');
+    assert.strictEqual(back.people, 13);
+    assert.strictEqual(back.left, 0);
+    assert.deepStrictEqual(await people(host, back.id), await people(host, id));
+    assert.deepStrictEqual((await people(host, back.id)).slice(0, 3),
+      ['אברהם ע"ה (תר"ס - תשמ"ה) [אבי האומה]', '+ שרה', '  יצחק']);
   } finally {
     await host.stop();
   }
