@@ -91,6 +91,11 @@ std::vector<FamilyChoice> largestFamilies(const Graph& g, std::size_t few) {
       return partner != kNobody && isChild[partner];
     });
     if (marriedInOnly) continue;
+    // The second of a founding couple with one marriage has a tree inside the first one's.
+    if (families.size() == 1) {
+      std::uint32_t partner = partnerOf(g.families[families[0]], p);
+      if (partner != kNobody && partner < p && !isChild[partner]) continue;
+    }
     all.push_back({p, g.people[p].key, "", sizeUnder(g, p, p, m, spouseStamp)});
   }
   // Everyone is someone's child only when descent runs in a circle: start from the first person.
