@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "gedcom/gedcom_routes.h"
+#include "gedcom/text_decode.h"
 #include "host/json_read.h"
 #include "host/json_write.h"
 #include "output/saved_file.h"
@@ -18,6 +20,14 @@ std::string requestedId(const Request& request) {
   if (!fields) return "";
   auto id = fields->text("id");
   return id ? *id : "";
+}
+
+// The export's `format`: "" or "etz" for an exchange file, "gedcom" for other genealogy programs.
+std::string requestedFormat(const Request& request) {
+  auto fields = json::readSmallObject(request.body);
+  if (!fields) return "";
+  auto format = fields->text("format");
+  return format ? *format : "";
 }
 
 std::int64_t nowMillis() {
@@ -62,7 +72,9 @@ Result<Reply> routeDelete(App&, const Request& request) {
 }
 
 Result<Reply> routeExport(App&, const Request& request) {
-  auto written = exportTree(requestedId(request));
+  std::string format = requestedFormat(request);
+  if (format != "" && format != "etz" && format != "gedcom") return Fail{"סוג הקובץ אינו מוכר"};
+  auto written = format == "gedcom" ? gedcom::exportGedcom(requestedId(request)) : exportTree(requestedId(request));
   if (!written) return written.error();
   return savedFileReply(*written);
 }
@@ -71,6 +83,8 @@ Result<Reply> routeImport(App&, const Request& request) {
   if (request.bodyCut) return Fail{"הקובץ גדול מדי"};
   auto id = newID();
   if (!id) return id.error();
+  // A GEDCOM file is known by its header line; anything else is an exchange file.
+  if (gedcom::looksLikeGedcom(request.body)) return gedcom::importGedcomReply(request, *id, nowMillis());
   auto text = importedText(request.body, *id, nowMillis());
   if (!text) return text.error();
   auto head = saveTree(*text);

@@ -1,0 +1,125 @@
+// Reading a 5 MB GEDCOM file of 20,000 individuals and choosing its family (goal 0.5 s, peak
+// memory within 10 times the file), and writing a tree of 10,000 people (goal 0.2 s). Build and
+// run against a Release build of the core library:
+//   g++ -std=c++20 -O2 -I. bench/gedcom.bench.cpp build/libzcore.a -lpthread -o /tmp/gedcom_bench
+//   /tmp/gedcom_bench
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gedcom/family_tree.h"
+#include "gedcom/gedcom_write.h"
+#include "gedcom/graph.h"
+#include "gedcom/tree_doc.h"
+#include "tests/gedcom/sample_trees.h"
+
+namespace {
+
+// A file as a genealogy program writes one: 20 founding couples, their descendants marrying
+// each other or people from outside, with sex, places, dates, notes and identifiers.
+std::string generatedFile(std::size_t individuals) {
+  static const char* kGiven[] = {"אברהם", "שרה", "Moshe", "Rivka", "David", "Leah", "José", "Anna"};
+  static const char* kSurname[] = {"כהן", "לוי", "Mizrahi", "Peretz", "Friedman", "Azoulay"};
+  std::mt19937 random(5);
+  std::string out = "0 HEAD\r\n1 SOUR OTHER\r\n1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n";
+  std::size_t people = 0, families = 0;
+  std::vector<std::string> indi;
+  struct Fam {
+    std::size_t husband, wife;
+    std::vector<std::size_t> kids;
+  };
+  std::vector<Fam> fams;
+  std::vector<std::size_t> single;  // children still unmarried
+  auto person = [&](bool male) {
+    std::size_t id = people++;
+    std::string r = "0 @I" + std::to_string(id) + "@ INDI\r\n1 NAME " + kGiven[random() % 8] + " /" +
+                    kSurname[random() % 6] + "/\r\n1 SEX " + (male ? "M" : "F") + "\r\n1 BIRT\r\n2 DATE " +
+                    std::to_string(1 + random() % 28) + " MAR " + std::to_string(1800 + random() % 200) +
+                    "\r\n2 PLAC Vilna, Lithuania\r\n";
+    if (random() % 2) r += "1 DEAT\r\n2 DATE ABT " + std::to_string(1850 + random() % 170) + "\r\n2 PLAC Haifa, Israel\r\n";
+    r += "1 OCCU Tailor\r\n";
+    if (random() % 3 != 0) r += "1 NOTE Worked as a tailor in the old town, then moved to the coast.\r\n";
+    r += "1 _UID " + std::to_string(random()) + std::to_string(random()) + "\r\n";
+    indi.push_back(std::move(r));
+    return id;
+  };
+  for (int i = 0; i < 20; ++i) fams.push_back({person(true), person(false), {}});
+  for (std::size_t f = 0; f < fams.size() && people < individuals; ++f) {
+    int kids = 1 + random() % 4;
+    for (int k = 0; k < kids && people < individuals; ++k) {
+      std::size_t kid = person(random() % 2);
+      fams[f].kids.push_back(kid);
+      if (!single.empty() && random() % 4 == 0) {  // marries a cousin from elsewhere in the file
+        std::size_t other = single.back();
+        single.pop_back();
+        fams.push_back({kid, other, {}});
+      } else if (random() % 5) {
+        fams.push_back({kid, person(random() % 2), {}});
+      } else {
+        single.push_back(kid);
+      }
+    }
+  }
+  for (const auto& r : indi) out += r;
+  for (std::size_t f = 0; f < fams.size(); ++f, ++families) {
+    out += "0 @F" + std::to_string(f) + "@ FAM\r\n1 HUSB @I" + std::to_string(fams[f].husband) + "@\r\n1 WIFE @I" +
+           std::to_string(fams[f].wife) + "@\r\n";
+    for (std::size_t kid : fams[f].kids) out += "1 CHIL @I" + std::to_string(kid) + "@\r\n";
+  }
+  return out + "0 TRLR\r\n";
+}
+
+// The process's peak resident memory since the last reset, in bytes.
+long peakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  return -1;
+}
+long residentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  return -1;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  std::string file = generatedFile(20000);
+  // Memory is measured on the first run only: later runs reuse the heap the first one freed.
+  for (int run = 0; run < 5; ++run) {
+    resetPeak();
+    long before = residentBytes();
+    auto start = std::chrono::steady_clock::now();
+    auto graph = gedcom::readGedcom(file);
+    auto families = gedcom::largestFamilies(*graph, 5);
+    std::int64_t imported = 0;
+    auto tree = gedcom::treeUnder(*graph, families.front().root, &imported);
+    std::string document = gedcom::treeJson(tree, "0123456789abcdef", 1);
+    double ms = msSince(start);
+    long peak = peakBytes() - before;
+    std::printf("read %.1f MB, %zu individuals: %4.0f ms (goal 500); family of %lld, %zu bytes of document\n",
+                file.size() / 1e6, graph->people.size(), ms, static_cast<long long>(imported), document.size());
+    // The body itself is held once more while it is read: count it in.
+    if (run == 0)
+      std::printf("  peak memory %.1f MB beyond the body, %.1f x the file with it (goal 10)\n", peak / 1e6,
+                  double(peak + file.size()) / file.size());
+  }
+  auto big = sample::generated(10000);
+  for (int run = 0; run < 5; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    std::string written = gedcom::writeGedcom(big, "1 JAN 2026");
+    std::printf("write %zu people: %4.1f ms (goal 200), %.1f MB\n", big.people.size(), msSince(start), written.size() / 1e6);
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// From a genealogy graph, where anyone may be anyone's parent, to a tree of one top couple and
+// their descendants with their spouses.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gedcom/graph.h"
+
+namespace gedcom {
+
+struct TreePerson {
+  std::string name, honor, dates, note;
+  std::vector<std::uint32_t> unions;  // indexes into TreeDoc::unions
+};
+
+struct TreeUnion {
+  std::uint32_t a = kNobody;
+  std::uint32_t b = kNobody;  // kNobody: no spouse
+  std::vector<std::uint32_t> kids;
+};
+
+// A tree document's people and unions; index 0 of `people` is the root when there is one.
+struct TreeDoc {
+  std::string title;
+  std::vector<TreePerson> people;
+  std::vector<TreeUnion> unions;
+};
+
+// One family the file can be drawn as: its top ancestor and how many people it holds.
+struct FamilyChoice {
+  std::uint32_t root = kNobody;
+  std::string key;   // the top ancestor's record key
+  std::string name;  // the top couple, "name + spouse's name"
+  std::int64_t people = 0;
+};
+
+// The largest few families of the file, largest first (ties: the earlier top ancestor in the
+// file), never two where one is drawn inside the other. Empty when the file has nobody.
+std::vector<FamilyChoice> largestFamilies(const Graph& graph, std::size_t few);
+
+// The tree under `root`: the root's families as unions with the partner married in, the children
+// in the file's order, and so on down. A person reached twice appears once as a family member,
+// under the family they were reached through first; a partner who is also a family member, or
+// already married in elsewhere, is drawn as a married-in copy with the same details; a family
+// appears once, under the partner reached first. `imported` counts the file's people placed.
+TreeDoc treeUnder(const Graph& graph, std::uint32_t root, std::int64_t* imported);
+
+}  // namespace gedcom

@@ -1,0 +1,113 @@
+#include "gedcom/gedcom_routes.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "gedcom/gedcom_write.h"
+#include "gedcom/graph.h"
+#include "gedcom/tree_doc.h"
+#include "host/json_write.h"
+#include "host/utf8.h"
+#include "output/file_names.h"
+#include "output/output_dir.h"
+#include "platform/platform.h"
+#include "store/tree_head.h"
+#include "store/tree_id.h"
+#include "store/tree_store.h"
+
+namespace fs = std::filesystem;
+
+namespace gedcom {
+namespace {
+
+// A title the store accepts: at most 200 code points.
+std::string storableTitle(const std::string& title) {
+  std::size_t i = 0;
+  for (int count = 0; i < title.size() && count < 200; ++count) i += decodeUtf8(title, i).length;
+  return title.substr(0, i);
+}
+
+std::string familiesJson(const std::vector<FamilyChoice>& families) {
+  std::string out = "[";
+  for (const auto& family : families) {
+    if (out.size() > 1) out += ',';
+    out += json::ObjectWriter().text("key", family.key).text("name", family.name).integer("people", family.people).done();
+  }
+  return out + "]";
+}
+
+// The header's date, e.g. "16 DEC 2026".
+std::string todayText() {
+  using namespace std::chrono;
+  static constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  year_month_day today{floor<days>(system_clock::now())};
+  return std::to_string(static_cast<unsigned>(today.day())) + " " + kMonths[static_cast<unsigned>(today.month()) - 1] +
+         " " + std::to_string(static_cast<int>(today.year()));
+}
+
+}  // namespace
+
+Result<Imported> importGedcom(std::string_view bytes, std::string_view family, std::string_view id,
+                              std::int64_t modified) {
+  auto graph = readGedcom(bytes);
+  if (!graph) return graph.error();
+  if (graph->people.empty()) return Fail{"לא נמצאו אנשים בקובץ"};
+  Imported out;
+  out.families = largestFamilies(*graph, kFamiliesOffered);
+  std::uint32_t root = kNobody;
+  if (family.empty()) {
+    if (!out.families.empty()) root = out.families.front().root;
+  } else {
+    for (std::uint32_t p = 0; p < graph->people.size(); ++p)
+      if (graph->people[p].key == family) root = p;
+  }
+  if (root == kNobody) return Fail{"המשפחה לא נמצאה בקובץ"};
+  TreeDoc tree = treeUnder(*graph, root, &out.imported);
+  tree.title = storableTitle(tree.title);
+  out.family = graph->people[root].key;
+  out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
+  out.document = treeJson(tree, id, modified);
+  return out;
+}
+
+Result<Reply> importGedcomReply(const Request& request, std::string_view id, std::int64_t modified) {
+  auto imported = importGedcom(request.body, queryParam(request.query, "family"), id, modified);
+  if (!imported) return imported.error();
+  auto head = saveTree(imported->document);
+  if (!head) return head.error();
+  return jsonReply(json::ObjectWriter()
+                       .text("id", head->id)
+                       .text("title", head->title)
+                       .integer("people", head->people)
+                       .integer("modified", head->modified)
+                       .text("family", imported->family)
+                       .integer("imported", imported->imported)
+                       .integer("left", imported->left)
+                       .raw("families", familiesJson(imported->families))
+                       .done());
+}
+
+Result<fs::path> exportGedcom(std::string_view id) {
+  const Fail notFound{"העץ לא נמצא"};
+  if (!isTreeId(id)) return notFound;
+  auto bytes = platform::readFile(treePath(id));
+  if (!bytes) return notFound;
+  auto tree = treeFromJson(*bytes);
+  if (!tree) return tree.error();
+  std::string text = writeGedcom(*tree, todayText());
+
+  fs::path folder = outputDir();
+  if (!platform::makeDirs(folder)) return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
+  fs::path target = uniquePath(folder, fileName(tree->title), ".ged");
+  const Fail notSaved{"לא הצלחנו לשמור את הקובץ"};
+  if (target.empty()) return notSaved;
+  if (!platform::writeFile(target, text)) {
+    std::error_code ec;
+    fs::remove(target, ec);  // half a file would only fail later, in the other program
+    return notSaved;
+  }
+  return target;
+}
+
+}  // namespace gedcom

@@ -1,0 +1,20 @@
+#pragma once
+// A tree written as GEDCOM 5.5.1 in UTF-8, the version every genealogy program reads.
+#include <string>
+#include <string_view>
+
+#include "gedcom/family_tree.h"
+
+namespace gedcom {
+
+// One individual record per person (name, honour as the name suffix, birth and death where the
+// dates text reads as them, the note), one family record per union with its children in order.
+// The dates text, and a name or note that the name and note records would not give back exactly,
+// also go whole into this program's own tags (_ZVDATES, _ZVNAME, _ZVNOTE), which its reader
+// prefers, so that a tree exported and imported again is the same tree; the title is the header's
+// note. No sex is written: the tree does not record one, so the
+// member of a union stands as HUSB and the married-in spouse as WIFE. `today` is the header's
+// date, e.g. "16 DEC 2026".
+std::string writeGedcom(const TreeDoc& tree, std::string_view today);
+
+}  // namespace gedcom

@@ -1,0 +1,49 @@
+#pragma once
+// The people and families of a GEDCOM file, as far as a drawn tree needs them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/result.h"
+
+namespace gedcom {
+
+constexpr std::uint32_t kNobody = UINT32_MAX;
+
+struct Individual {
+  std::string key;      // the record's xref, e.g. "I1"
+  std::string name;     // given name first, surname slashes removed
+  std::string surname;  // as the name record gives it
+  std::string honor;    // one of the honours, or ""
+  std::string dates;
+  std::string note;
+  std::vector<std::uint32_t> families;  // where this person is a partner, in the person's order
+};
+
+struct Family {
+  std::uint32_t partners[2] = {kNobody, kNobody};
+  std::vector<std::uint32_t> children;  // in the file's order
+};
+
+struct Graph {
+  std::string title;  // a tree title this program wrote into the header, or ""
+  std::vector<Individual> people;  // in the file's order
+  std::vector<Family> families;
+};
+
+// Reads a GEDCOM file's bytes: decodes them, splits the lines and links the records. Pointers to
+// missing records are dropped. Fails with the user's sentence when the bytes are not GEDCOM or
+// cannot be decoded. This is the whole of what untrusted bytes reach.
+Result<Graph> readGedcom(std::string_view bytes);
+
+// Helpers of the reader, open to tests.
+// The name of a NAME value: "Given /Surname/ Suffix" as "Given Surname Suffix", "/Surname/ Given"
+// as "Given Surname"; white space collapsed.
+std::string nameOf(std::string_view nameValue, std::string* surname = nullptr);
+// A note as one line of at most 80 characters, markup removed.
+std::string noteLine(std::string_view note);
+// Splits an honour off the end of a name: returns it (or "") and leaves the name without it.
+std::string takeHonor(std::string& name, std::string_view suffix);
+
+}  // namespace gedcom

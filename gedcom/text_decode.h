@@ -1,0 +1,25 @@
+#pragma once
+// A GEDCOM file's bytes as UTF-8 text, whatever character set the program that wrote it chose.
+#include <string>
+#include <string_view>
+
+#include "host/result.h"
+
+namespace gedcom {
+
+// True when the bytes begin, after an optional byte-order mark and white space, with the header
+// line "0 HEAD", in UTF-8 or single-byte text or in UTF-16 of either byte order.
+bool looksLikeGedcom(std::string_view bytes);
+
+// The file's text in UTF-8, without a byte-order mark. The character set is taken from the
+// byte-order mark, else from the header's CHAR line; a file whose bytes are valid UTF-8 with
+// letters beyond ASCII is read as UTF-8 whatever it declares, since programs often mislabel it.
+// ANSEL's combining marks, written before their letter, come out after it, composed where Unicode
+// has the composed letter. Files declared ANSI are told apart as Windows-1255 (Hebrew) or
+// Windows-1252 by their words. Fails with the user's sentence when the text cannot be decoded.
+Result<std::string> decodeText(std::string_view bytes);
+
+// ANSEL bytes as UTF-8; fails on a byte ANSEL does not define.
+Result<std::string> decodeAnsel(std::string_view bytes);
+
+}  // namespace gedcom

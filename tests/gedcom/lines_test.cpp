@@ -1,0 +1,42 @@
+#include "gedcom/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using gedcom::splitLines;
+
+// Each line as "level tag [xref] =value", nested lines indented by their depth in the result.
+std::string shape(const gedcom::Lines& l, std::size_t from, std::size_t to, int depth) {
+  std::string out;
+  for (std::size_t i = from; i < to; i = l.lines[i].end) {
+    const auto& line = l.lines[i];
+    out += std::string(depth * 2, ' ') + std::string(line.tag) + (line.xref.empty() ? "" : " " + std::string(line.xref)) +
+           "=" + std::string(line.value) + "\n";
+    out += shape(l, i + 1, line.end, depth + 1);
+  }
+  return out;
+}
+
+TEST(GedcomLines, LineEndsWhiteSpaceAndContinuations) {
+  const std::string text =
+      "0 HEAD\r\n  1 CHAR UTF-8\r0 @I1@ INDI\n1 NAME a@@b /c/\n1 NOTE first\r\n2 CONC  half\r\n2 CONT second\n"
+      "2 CONT\n2 CONC @@x\n1 _UNKNOWN\n2 _DEEP value\n0 @F1@ FAM\n\n  \nnot a line\n1 CHIL @I1@\n0 TRLR";
+  auto lines = splitLines(text);
+  EXPECT_EQ(shape(lines, 0, lines.lines.size(), 0),
+            "HEAD=\n  CHAR=UTF-8\nINDI I1=\n  NAME=a@b /c/\n  NOTE=first half\nsecond\n@x\n  _UNKNOWN=\n    _DEEP=value\n"
+            "FAM F1=\n  CHIL=@I1@\nTRLR=\n");
+}
+
+TEST(GedcomLines, DamagedLevelsStillNest) {
+  // A jump of two levels nests one deeper; a line back at level 1 closes both.
+  auto lines = splitLines("0 @I1@ INDI\n2 DATE 1900\n3 TIME x\n1 NAME a\n0 TRLR\n");
+  EXPECT_EQ(shape(lines, 0, lines.lines.size(), 0), "INDI I1=\n  DATE=1900\n    TIME=x\n  NAME=a\nTRLR=\n");
+  EXPECT_EQ(gedcom::pointerIn("@I1@"), "I1");
+  EXPECT_EQ(gedcom::pointerIn("@#DHEBREW@"), "");
+  EXPECT_EQ(gedcom::pointerIn("I1"), "");
+}
+
+}  // namespace
