@@ -36,7 +36,7 @@
     (head.families || []).forEach(function (f) {
       var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
       button.type = 'button';
-      button.appendChild(el('span', '', 'משפחת ' + (f.name || 'ללא שם')));
+      button.appendChild(el('span', '', f.name || 'ללא שם'));
       button.appendChild(el('small', '', f.people + ' נפשות'));
       if (f.key === head.family) button.setAttribute('aria-current', 'true');
       button.addEventListener('click', function () { drawFamily(head, f.key); });
