@@ -5,7 +5,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const FT = require('../../web/tree.js');
-const { openEditor, storedTree, waitFor } = require('./page.js');
+const { openEditor, storedTree, waitFor, ADDRESS } = require('./page.js');
+const { startHost } = require('../e2e/host.js');
+const { openBrowser } = require('../browser/browser.js');
 
 let idSeed = 0;
 function treeId() {
@@ -43,9 +45,11 @@ function writeHome(trees, { last = '', prefs } = {}) {
 
 // Opens the editor on the given tree (stored first, remembered as the last one) and waits for
 // its drawing. `prefs` become the stored page preferences.
-async function openOn(tree, { prefs, viewport } = {}) {
+// With `realBrowser` the host finds the system's Chromium (its PDF runs need it; its app window
+// finds no display and ends at once) instead of the stubbed app-window browsers.
+async function openOn(tree, { prefs, viewport, realBrowser = false } = {}) {
   const home = writeHome(tree ? [tree] : [], { last: tree ? tree.id : '', prefs });
-  const ed = await openEditor({ home, viewport });
+  const ed = realBrowser ? await openWithChromium(home, viewport) : await openEditor({ home, viewport });
   ed.page.setDefaultTimeout(10000);
   if (tree) await ed.page.waitForSelector('#work:not([hidden]) #canvas svg');
   else await ed.page.waitForSelector('#trees .empty');
@@ -58,6 +62,22 @@ async function openOn(tree, { prefs, viewport } = {}) {
     return t;
   };
   return ed;
+}
+
+async function openWithChromium(home, viewport = { width: 1400, height: 900 }) {
+  const host = await startHost({ home });
+  let browser;
+  try {
+    browser = await openBrowser({ viewport, locale: 'he-IL' });
+  } catch (err) {
+    await host.stop();
+    throw err;
+  }
+  const page = browser.page;
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err));
+  await page.goto(ADDRESS);
+  return { host, browser, page, errors, async close() { await browser.close(); await host.stop(); } };
 }
 
 // The person of a tree with that name (the first one).
