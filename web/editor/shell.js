@@ -3,7 +3,6 @@
 // start-up.js closes it.
 (function () {
   'use strict';
-
   var TOKEN = '__TOKEN__';
   var CREDIT = __CREDITJSON__;
 
