@@ -13,7 +13,9 @@ for source in fuzz/*.cpp; do
   target=$build/fuzz/fuzz_$name
   mkdir -p "$work/$name"
   options=(-dict=fuzz/json.dict -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-")
-  echo "== fuzz $name: replaying $(ls fuzz/corpus/$name | wc -l) seeds${seconds:+, then fuzzing ${seconds} s}"
+  then=""
+  [ "$seconds" -gt 0 ] && then=", then fuzzing for $seconds s"
+  echo "== fuzz $name: replaying $(ls "fuzz/corpus/$name" | wc -l) seeds$then"
   if ! "$target" "${options[@]}" -runs=0 "fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
     tail -30 "$work/$name.log"; failed+=("$name"); continue
   fi
