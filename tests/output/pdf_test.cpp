@@ -156,7 +156,13 @@ TEST_F(PdfRun, ARunInProgressKeepsTheHostAlive) {
   auto longAgo = std::chrono::steady_clock::now() - 10min;
   app.ping = longAgo;
   std::thread run([&] { EXPECT_TRUE(postPdf("כהן").ok()); });
-  std::this_thread::sleep_for(200ms);
+  for (int i = 0; i < 100; ++i) {  // until the run has begun: the stand-in browser takes 0.5 s
+    {
+      std::lock_guard lock(app.mu);
+      if (app.running > 0) break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
   EXPECT_FALSE(pageGone(app, std::chrono::steady_clock::now() + 10min)) << "the page is waiting for the PDF";
   run.join();
   EXPECT_FALSE(pageGone(app, std::chrono::steady_clock::now())) << "the end of the run counts as contact";
