@@ -1,6 +1,6 @@
 # make run   installs what is missing, builds and starts the program.
 # make test  installs what is missing, builds, runs every test suite and cross-builds for Windows.
-.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e bench clean \
+.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor bench clean \
 	sanitize test-sanitize test-fuzz fuzz
 
 JOBS ?= 2
@@ -12,7 +12,7 @@ run: setup-run build
 	./build/zorvandel
 
 test: setup-test build
-	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e windows
+	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows
 	@echo "All test suites passed."
 
 setup-run:
@@ -59,6 +59,10 @@ test-browser:
 # Every test of the real binary uses the one fixed port, so they run one file at a time.
 test-e2e:
 	@set -e; for f in tests/e2e/*.test.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node --test $$f; done
+
+# The editor page in the real browser against the real host, one file at a time for the port.
+test-editor:
+	@set -e; for f in tests/editor/*.test.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node --test $$f; done
 
 # Each benchmark prints its figures against its goal; one that misses a goal does not stop the rest.
 bench: setup-test build

@@ -31,7 +31,7 @@ const std::string& logoAddress() {
 }  // namespace
 
 std::string creditLine() {
-  return "Zorvandel נוצר בחינם בתוכנה של \"Velmarin\" · velmarin.co.il";
+  return "Zorvandel נוצר בחינם בתוכנה של \"Velmarin\" · " + std::string(kMakerHost);
 }
 
 std::string fill(std::string_view templateText, std::string_view token) {

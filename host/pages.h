@@ -5,6 +5,10 @@
 
 inline constexpr std::string_view kProductName = "Zorvandel";
 inline constexpr std::string_view kVersion = "1.0.0";
+// The maker's web address lives here alone: the credit line ends with its host name, and the page's
+// footer link is made from the credit line. Under the reserved .example domain until the real
+// address is known.
+inline constexpr std::string_view kMakerHost = "velmarin.example";
 // The one line of credit, printed at the foot of every drawing.
 std::string creditLine();
 

@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
 # browser for the app window and for PDF files, and Hebrew fonts for the drawings.
-packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core xdg-utils)
+packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback xdg-utils)
 # What the tests add: GoogleTest, the Windows cross-compiler, PDF tools, Node.js with npm, and
 # clang with its sanitizer and libFuzzer runtimes for the sanitizer build and the fuzz targets.
 if [ "$mode" = test ]; then

@@ -1,0 +1,12 @@
+# Writes OUT, the text of FILES one after the other, each ended by a line feed.
+string(REPLACE "|" ";" FILES "${FILES}")
+set(text "")
+foreach(file IN LISTS FILES)
+  file(READ ${file} part)
+  string(APPEND text "${part}")
+  if(NOT part MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+endforeach()
+file(WRITE ${OUT}.tmp "${text}")
+file(RENAME ${OUT}.tmp ${OUT})

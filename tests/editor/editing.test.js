@@ -1,0 +1,178 @@
+'use strict';
+// Editing: typing runs as single undo steps, the keyboard's undo, the 700 ms save, saves sent one
+// at a time and in order, failed saves, and the save that outlives a closed window.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { openEditor, storedTrees, storedTree, waitFor } = require('./page.js');
+
+async function openSample(ed) {
+  await ed.page.click('#newSample');
+  await ed.page.waitForSelector('#canvas svg');
+  const tree = await waitFor(() => storedTrees(ed.host.home)[0]);
+  return tree.id;
+}
+
+const undoShown = (page) => page.isVisible('#undoBtn');
+
+test('a run of typing is one undo step; the keyboard undoes the tree only outside text fields', async () => {
+  const ed = await openEditor();
+  const { page } = ed;
+  try {
+    await openSample(ed);
+    assert.strictEqual(await undoShown(page), false);
+    await page.click('#tTitle');
+    await page.keyboard.press('End');
+    await page.keyboard.type(' הגדולה');
+    await page.waitForFunction(() => /^משפחת אבותינו הגדולה ·/.test(document.getElementById('sub').textContent));
+    await page.click('#tSub');
+    await page.click('#tTitle');
+    await page.keyboard.type('!');
+    // Ctrl+Z inside the field belongs to the field, not to the tree.
+    await page.keyboard.press('Control+z');
+    assert.strictEqual(await page.inputValue('#tTitle'), 'משפחת אבותינו הגדולה');
+    // A second focus started a second run: two undo steps in all.
+    await page.click('#homeBtn');
+    await page.waitForSelector('#start:not([hidden])');
+    await page.click('.tcard');
+    await page.waitForSelector('#work:not([hidden])');
+    assert.strictEqual(await undoShown(page), false, 'opening a tree empties the undo stack');
+
+    await page.click('#tTitle');
+    await page.keyboard.press('End');
+    await page.keyboard.type('אבגדהוזחטי');
+    await page.click('#tSub');
+    await page.keyboard.type('x');
+    await page.focus('#zFit');
+    await page.keyboard.press('Control+z');
+    assert.strictEqual(await page.inputValue('#tSub'), 'עץ לדוגמה. אפשר למחוק ולהתחיל לבנות את שלכם');
+    assert.strictEqual(await page.inputValue('#tTitle'), 'משפחת אבותינו הגדולהאבגדהוזחטי');
+    await page.click('#undoBtn');
+    assert.strictEqual(await page.inputValue('#tTitle'), 'משפחת אבותינו הגדולה', 'ten letters, one undo');
+    assert.strictEqual(await undoShown(page), false);
+    await page.waitForFunction(() => /^משפחת אבותינו הגדולה ·/.test(document.getElementById('sub').textContent));
+
+    // A focused check box blocks the keyboard's undo.
+    await page.click('#opts [data-o="notes"]');
+    assert.strictEqual(await undoShown(page), true);
+    await page.focus('#opts [data-o="notes"]');
+    await page.keyboard.press('Control+Shift+Z');
+    assert.strictEqual(await page.isChecked('#opts [data-o="notes"]'), true);
+    await page.focus('#styleChips [data-v="royal"]');
+    await page.keyboard.press('Control+Shift+Z');
+    assert.strictEqual(await page.isChecked('#opts [data-o="notes"]'), false);
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+  }
+});
+
+test('sixty snapshots at most; undoing the creation of the selected person selects the root', async () => {
+  const ed = await openEditor();
+  const { page } = ed;
+  try {
+    await openSample(ed);
+    for (let i = 0; i < 61; i++) await page.click('#opts [data-o="stats"]');
+    let undos = 0;
+    while (await undoShown(page)) {
+      await page.click('#undoBtn');
+      undos++;
+    }
+    assert.strictEqual(undos, 60);
+    assert.strictEqual(await page.isChecked('#opts [data-o="stats"]'), false, 'back to the state after the first edit');
+
+    await page.click('#det .acts .mini >> text=＋ ילד/ה');
+    await page.waitForFunction(() => document.activeElement.dataset.f === 'name');
+    await page.keyboard.type('קטורה');
+    assert.strictEqual(await page.textContent('#det h3'), 'קטורה', 'the heading follows the typing at once');
+    await page.click('#undoBtn');
+    await page.click('#undoBtn');
+    assert.strictEqual(await page.inputValue('#det [data-f="name"]'), 'אברהם');
+    assert.strictEqual(await page.textContent('#list .li[aria-current="true"] b'), 'אברהם');
+  } finally {
+    await ed.close();
+  }
+});
+
+test('saves: 700 ms after the last edit, at once on the home button, and one at a time in order', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await openSample(ed);
+    await page.fill('#tTitle', 'ראשון');
+    await page.waitForTimeout(250);
+    assert.strictEqual(storedTree(host.home, id).title, 'משפחת אבותינו', 'no save before the pause');
+    assert.ok(await waitFor(() => storedTree(host.home, id).title === 'ראשון'));
+
+    await page.fill('#tTitle', 'שני');
+    await page.click('#homeBtn');
+    await page.waitForSelector('.tcard');
+    assert.strictEqual(storedTree(host.home, id).title, 'שני', 'saved before the list was fetched');
+    assert.strictEqual(await page.textContent('.tcard b'), 'שני');
+
+    // Slow answers: every save waits for the one before it, and the file ends with the last state.
+    await page.click('.tcard');
+    await page.waitForSelector('#work:not([hidden])');
+    let inFlight = 0;
+    let most = 0;
+    let sent = 0;
+    await page.route('**/api/tree/save', async (route) => {
+      inFlight++;
+      sent++;
+      most = Math.max(most, inFlight);
+      await new Promise((r) => setTimeout(r, 400));
+      const res = await route.fetch();
+      inFlight--;
+      await route.fulfill({ response: res });
+    });
+    for (const chip of ['royal', 'modern', 'scroll', 'royal']) {
+      await page.click(`#styleChips [data-v="${chip}"]`);
+      await page.waitForTimeout(800);
+    }
+    await page.fill('#tTitle', 'אחרון');
+    await page.click('#homeBtn');
+    await page.waitForSelector('.tcard');
+    const last = await waitFor(() => { const t = storedTree(host.home, id); return t.title === 'אחרון' && t; });
+    assert.ok(last);
+    assert.strictEqual(last.style, 'royal');
+    assert.strictEqual(most, 1, 'never two saves under way at once');
+    assert.ok(sent >= 4, 'each pause sent a save: ' + sent);
+  } finally {
+    await ed.close();
+  }
+});
+
+test('a failed save keeps the changes and the next edit sends the whole tree again', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await openSample(ed);
+    let refuse = true;
+    await page.route('**/api/tree/save', (route) => (refuse
+      ? route.fulfill({ status: 400, body: 'לא הצלחנו לשמור את העץ\n' })
+      : route.continue()));
+    await page.fill('#tSub', 'שורה חדשה');
+    await page.waitForSelector('#toast.bad:not([hidden])');
+    assert.strictEqual(await page.textContent('#toastText'), 'לא הצלחנו לשמור את העץ');
+    assert.strictEqual(await page.inputValue('#tSub'), 'שורה חדשה');
+    refuse = false;
+    await page.click('#opts [data-o="notes"]');
+    const saved = await waitFor(() => { const t = storedTree(host.home, id); return t.subtitle === 'שורה חדשה' && t; });
+    assert.ok(saved, 'the next edit carried the earlier change too');
+    assert.strictEqual(saved.show.notes, true);
+  } finally {
+    await ed.close();
+  }
+});
+
+test('closing the window right after an edit loses nothing', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await openSample(ed);
+    await page.fill('#tTitle', 'נשמר בסגירה');
+    await page.close({ runBeforeUnload: true });
+    assert.ok(await waitFor(() => storedTree(host.home, id).title === 'נשמר בסגירה'));
+  } finally {
+    await ed.close();
+  }
+});

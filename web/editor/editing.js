@@ -1,0 +1,266 @@
+  // --- Editing, undo and saving.
+
+  var UNDO_MAX = 60;
+  var SAVE_DELAY = 700;
+  var REDRAW_DELAY = 250;
+  var LEAVE_MAX = 65536;   // the most a request that outlives the page may carry
+
+  var dirty = false;
+  var saveTimer = 0;
+  var redrawTimer = 0;
+  var saving = null;       // the save under way, answered or not; the next one waits for it
+
+  // Undo snapshots are JSON texts in which every photo stands as a short reference into `photos`,
+  // so sixty snapshots of a tree with many photos hold each photo once, not sixty times.
+  var photos = [];
+  var photoIndex = new Map();
+  var PHOTO_REF = '\u0000photo:';
+
+  function photoRef(key, value) {
+    if (key !== 'photo' || typeof value !== 'string' || value.length < 64) return value;
+    var at = photoIndex.get(value);
+    if (at === undefined) {
+      at = photos.length;
+      photos.push(value);
+      photoIndex.set(value, at);
+    }
+    return PHOTO_REF + at;
+  }
+
+  function photoBack(key, value) {
+    if (key === 'photo' && typeof value === 'string' && value.startsWith(PHOTO_REF)) {
+      return photos[Number(value.slice(PHOTO_REF.length))];
+    }
+    return value;
+  }
+
+  function snapshot() {
+    S.undo.push(JSON.stringify(S.tree, photoRef));
+    if (S.undo.length > UNDO_MAX) S.undo.shift();
+    $('undoBtn').hidden = false;
+  }
+
+  function clearUndo() {
+    S.undo = [];
+    photos = [];
+    photoIndex = new Map();
+    $('undoBtn').hidden = true;
+  }
+
+  function showTree(tree) {
+    S.tree = tree;
+    if (!S.sel || !own(tree.people, S.sel)) S.sel = tree.root || '';
+    $('start').hidden = true;
+    $('work').hidden = false;
+    $('homeBtn').hidden = false;
+    $('outBtn').hidden = false;
+    $('undoBtn').hidden = !S.undo.length;
+    $('tTitle').value = tree.title || '';
+    $('tSub').value = tree.subtitle || '';
+    call('/api/prefs', { last: tree.id }).catch(function () {});
+    drawAll(true);
+  }
+
+  function own(obj, key) {
+    return !!obj && Object.prototype.hasOwnProperty.call(obj, key);
+  }
+
+  function change(edit) {
+    snapshot();
+    edit(S.tree);
+    S.tree.modified = Date.now();
+    drawAll(false);
+    save(false);
+  }
+
+  // A typing edit: the run's first input takes the snapshot, so one undo takes back the whole run.
+  function typingEdit(run, write) {
+    if (!run.started) {
+      run.started = true;
+      snapshot();
+    }
+    write(S.tree);
+    S.tree.modified = Date.now();
+    quickRedraw();
+    save(false);
+  }
+
+  function quickRedraw() {
+    clearTimeout(redrawTimer);
+    redrawTimer = setTimeout(function () {
+      if (!S.tree) return;
+      drawList();
+      drawPreview(false);
+      drawSummary();
+    }, REDRAW_DELAY);
+  }
+
+  function undo() {
+    if (!S.undo.length || !S.tree) return;
+    S.tree = JSON.parse(S.undo.pop(), photoBack);
+    if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
+    $('tTitle').value = S.tree.title || '';
+    $('tSub').value = S.tree.subtitle || '';
+    $('undoBtn').hidden = !S.undo.length;
+    drawAll(false);
+    save(false);
+  }
+
+  function save(now) {
+    dirty = true;
+    clearTimeout(saveTimer);
+    saveTimer = setTimeout(flush, now ? 0 : SAVE_DELAY);
+  }
+
+  // One save at a time: an edit made while a save is under way leaves once that one is answered,
+  // so the tree file always ends with the last state. Each save sends the tree as it is when it
+  // leaves, so the promise settles when the host holds everything edited up to this call.
+  function flush() {
+    clearTimeout(saveTimer);
+    if (!dirty || !S.tree) return saving || Promise.resolve();
+    dirty = false;
+    var tree = S.tree;
+    var before = saving || Promise.resolve();
+    var mine = before.then(function () {
+      var latest = S.tree && S.tree.id === tree.id ? S.tree : tree;
+      tree = latest;
+      return call('/api/tree/save', JSON.stringify(latest), true);
+    }).then(function () {}, function (err) {
+      if (S.tree && S.tree.id === tree.id) dirty = true;
+      fail(err);
+    }).then(function () {
+      if (saving === mine) saving = null;
+    });
+    saving = mine;
+    return mine;
+  }
+
+  // Closing the window: the last save goes out as a request that outlives the page when it fits.
+  function saveOnLeave() {
+    clearTimeout(saveTimer);
+    if (!dirty || !S.tree) return;
+    var body = JSON.stringify(S.tree);
+    dirty = false;
+    try {
+      fetch('/api/tree/save', {
+        method: 'POST',
+        keepalive: new Blob([body]).size <= LEAVE_MAX,
+        headers: { 'X-Token': TOKEN, 'Content-Type': 'application/json' },
+        body: body
+      }).catch(function () {});
+    } catch (err) {
+      dirty = true;
+    }
+  }
+
+  function drawSummary() {
+    var n = FT.count(S.tree);
+    $('sub').textContent = (S.tree.title || 'עץ בלי כותרת') + ' · ' + n.people + ' נפשות · ' + n.gens + ' דורות';
+  }
+
+  function drawAll(fit) {
+    drawSummary();
+    markControls();
+    drawList();
+    drawDetails();
+    drawPreview(fit);
+  }
+
+  // The chips and option boxes follow the tree after every change, undo and opening.
+  function markControls() {
+    document.querySelectorAll('#styleChips [data-v]').forEach(function (chip) {
+      chip.setAttribute('aria-pressed', String(chip.dataset.v === S.tree.style));
+    });
+    document.querySelectorAll('#layoutChips [data-v]').forEach(function (chip) {
+      chip.setAttribute('aria-pressed', String(chip.dataset.v === S.tree.layout));
+    });
+    document.querySelectorAll('#opts [data-o]').forEach(function (box) {
+      box.checked = S.tree.show[box.dataset.o] === true;
+    });
+  }
+
+  // The family member whose row stands for the selection (a married-in spouse has none of its own).
+  function selectedMember() {
+    return FT.spouseOf(S.tree, S.sel) || S.sel;
+  }
+
+  function drawList() {
+    var list = $('list');
+    list.replaceChildren();
+    var head = el('div', 'lh');
+    head.appendChild(el('b', '', 'המשפחה'));
+    var quick = el('button', 'mini', '⚡ הוספה מרשימה');
+    quick.type = 'button';
+    quick.title = 'הוספת ילדים, נכדים ונינים לאדם שנבחר, בהקלדה מהירה';
+    quick.addEventListener('click', function () {
+      var target = own(S.tree.people, S.sel) && !FT.spouseOf(S.tree, S.sel) ? S.sel : S.tree.root;
+      openList(target || '');
+    });
+    head.appendChild(quick);
+    list.appendChild(head);
+    var current = selectedMember();
+    var rows = document.createDocumentFragment();
+    FT.walk(S.tree).forEach(function (entry) {
+      rows.appendChild(listRow(entry.id, entry.gen, entry.id === current));
+    });
+    list.appendChild(rows);
+  }
+
+  function listRow(id, gen, current) {
+    var p = S.tree.people[id];
+    var row = el('button', 'li');
+    row.type = 'button';
+    row.style.paddingInlineStart = (8 + 16 * gen) + 'px';
+    if (gen > 0) row.appendChild(el('span', 'dot'));
+    row.appendChild(el('b', '', p.name || 'ללא שם'));
+    if (p.honor) row.appendChild(document.createTextNode(' ' + p.honor));
+    var names = FT.unionsOf(S.tree, id).map(function (u) {
+      var spouse = u.b && S.tree.people[u.b];
+      return spouse && spouse.name ? spouse.name : '';
+    }).filter(Boolean);
+    if (names.length) row.appendChild(el('small', '', 'ו' + names.join(', ו')));
+    if (current) row.setAttribute('aria-current', 'true');
+    row.addEventListener('click', function () { select(id, true); });
+    return row;
+  }
+
+  function select(id, centre) {
+    S.sel = id;
+    drawList();
+    var row = $('list').querySelector('[aria-current="true"]');
+    if (row) row.scrollIntoView({ block: 'nearest' });
+    drawDetails();
+    markSel(centre);
+  }
+
+  // Undo belongs to the tree unless the keyboard is in a text field, a text area or a check box.
+  function undoKey(e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'z' && e.key !== 'Z')) return;
+    if (!S.tree) return;
+    var t = document.activeElement;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA')) return;
+    e.preventDefault();
+    undo();
+  }
+
+  function bindEditing() {
+    $('undoBtn').addEventListener('click', undo);
+    document.addEventListener('keydown', undoKey);
+    var titleRun = {};
+    var subRun = {};
+    $('tTitle').addEventListener('focus', function () { titleRun = {}; });
+    $('tSub').addEventListener('focus', function () { subRun = {}; });
+    $('tTitle').addEventListener('input', function () {
+      if (!S.tree) return;
+      typingEdit(titleRun, function (t) { t.title = cut($('tTitle').value, 80); });
+    });
+    $('tSub').addEventListener('input', function () {
+      if (!S.tree) return;
+      typingEdit(subRun, function (t) { t.subtitle = cut($('tSub').value, 120); });
+    });
+    window.addEventListener('pagehide', saveOnLeave);
+    window.addEventListener('beforeunload', saveOnLeave);
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') flush();
+    });
+  }

@@ -1,0 +1,206 @@
+  // --- The output dialog: paper, PDF, printing, pictures, exchange files, the list as text.
+
+  var PAPER = {
+    A4: { w: 210, h: 297 },
+    A3: { w: 297, h: 420 },
+    A2: { w: 420, h: 594 },
+    A1: { w: 594, h: 841 },
+    A0: { w: 841, h: 1189 }
+  };
+  var MM_PER_UNIT = 0.2646;
+  var NAME_UNITS = 17;
+  var PNG_SCALE_MAX = 3;
+  var PNG_SIDE_MAX = 9000;
+  var PNG_SIDE_MIN = 600;
+
+  function chosenSize() {
+    var radio = document.querySelector('#sizes input[name=size]:checked');
+    return radio ? radio.value : '';
+  }
+
+  function paper() {
+    var v = chosenSize() || 'A3';
+    var ratio = S.w / S.h;
+    if (v === 'fit') {
+      var w = 420;
+      var h = Math.round(420 / ratio);
+      if (h > 1189) {
+        h = 1189;
+        w = Math.round(1189 * ratio);
+      }
+      return { W: w, H: Math.max(h, 100), size: v, margin: 0 };
+    }
+    var p = PAPER[v];
+    var landscape = ratio > 1;
+    return { W: landscape ? p.h : p.w, H: landscape ? p.w : p.h, size: v, margin: 8 };
+  }
+
+  function treeTitle() {
+    return S.tree.title || 'עץ משפחה';
+  }
+
+  function job() {
+    var pp = paper();
+    var aspect = pp.size === 'fit' ? 0 : (pp.W - 2 * pp.margin) / (pp.H - 2 * pp.margin);
+    var out = FT.render(S.tree, { credit: CREDIT, date: S.today, aspect: aspect });
+    return { svg: out.svg, w: pp.W, h: pp.H, margin: pp.margin, title: treeTitle() };
+  }
+
+  function noteSize() {
+    var pp = paper();
+    var people = FT.count(S.tree).people;
+    var scale = Math.min((pp.W - 2 * pp.margin) / (S.w * MM_PER_UNIT), (pp.H - 2 * pp.margin) / (S.h * MM_PER_UNIT));
+    var nameMM = NAME_UNITS * MM_PER_UNIT * scale;
+    var shown = nameMM.toFixed(1);
+    var text = 'בגודל הזה, שם יודפס בגובה של כ-' + shown + ' מ"מ';
+    text += nameMM < 2.2 ? '. זה קטן מדי לקריאה, כדאי לבחור דף גדול יותר.' : nameMM < 3 ? '. קטן, אבל קריא.' : '.';
+    if (people > 80 && pp.size === 'A4') text += ' לעץ גדול כמו שלכם מומלץ A2 ומעלה.';
+    $('oNote').textContent = text;
+  }
+
+  function openOutput() {
+    if (!S.tree) return;
+    flush();
+    var wanted = S.prefs.size || (FT.count(S.tree).people > 60 ? 'A2' : 'A3');
+    var radio = document.querySelector('#sizes input[value="' + CSS.escape(String(wanted)) + '"]');
+    if (radio) radio.checked = true;
+    var parts = String(S.folder || '').split(/[\\/]/);
+    $('oFolderName').textContent = parts[parts.length - 1] || 'עצי משפחה';
+    noteSize();
+    $('outDlg').hidden = false;
+  }
+
+  function pickSize() {
+    S.prefs.size = chosenSize();
+    noteSize();
+    call('/api/prefs', { last: S.tree.id, prefs: S.prefs }).catch(function () {});
+  }
+
+  function openPath(path) {
+    return call('/api/open', path ? { path: path } : {}).catch(fail);
+  }
+
+  function saved(reply, more) {
+    toast('נשמר: ' + reply.name + (more || ''), false, [
+      { text: 'פתיחה', gold: true, action: function () { openPath(reply.path); } },
+      { text: 'פתיחת התיקייה', action: function () { openPath(''); } }
+    ]);
+  }
+
+  function makePdf() {
+    $('outDlg').hidden = true;
+    busy('יוצרים PDF… (בעץ גדול זה לוקח כמה שניות)');
+    setTimeout(function () {
+      call('/api/pdf', job()).then(function (reply) {
+        busy();
+        saved(reply);
+      }).catch(fail);
+    }, 50);
+  }
+
+  function printTree() {
+    $('outDlg').hidden = true;
+    call('/api/print', job()).then(function (reply) {
+      window.open(reply.url, '_blank', 'width=1000,height=900');
+    }).catch(fail);
+  }
+
+  // Draws the picture at the given scale; null when the browser could not rasterise it at that
+  // size (it then yields an empty address or a canvas left transparent).
+  function rasterise(img, w, h, scale) {
+    var canvas = document.createElement('canvas');
+    canvas.width = Math.round(w * scale);
+    canvas.height = Math.round(h * scale);
+    var ctx = canvas.getContext('2d');
+    if (!ctx) return null;
+    ctx.scale(scale, scale);
+    ctx.drawImage(img, 0, 0);
+    if (!drawn(ctx, canvas.width, canvas.height)) return null;
+    var address = canvas.toDataURL('image/png');
+    canvas.width = canvas.height = 0;
+    var comma = address.indexOf(',');
+    return comma > 0 && address.length > comma + 1 ? address.slice(comma + 1) : null;
+  }
+
+  // The drawing paints its whole page, so a rasterised picture is never transparent at these points.
+  function drawn(ctx, w, h) {
+    var points = [[0.5, 0.5], [0.02, 0.02], [0.98, 0.98], [0.25, 0.75], [0.75, 0.25]];
+    for (var i = 0; i < points.length; i++) {
+      var px = ctx.getImageData(Math.floor(points[i][0] * (w - 1)), Math.floor(points[i][1] * (h - 1)), 1, 1).data;
+      if (px[3] > 0) return true;
+    }
+    return false;
+  }
+
+  function makePng() {
+    $('outDlg').hidden = true;
+    busy('יוצרים תמונה…');
+    var out = FT.render(S.tree, { credit: CREDIT, date: S.today });
+    var title = treeTitle();
+    var img = new Image();
+    var address = URL.createObjectURL(new Blob([out.svg], { type: 'image/svg+xml;charset=utf-8' }));
+    img.onload = function () {
+      var full = Math.min(PNG_SCALE_MAX, PNG_SIDE_MAX / Math.max(out.w, out.h));
+      var scale = full;
+      var data = rasterise(img, out.w, out.h, scale);
+      // A picture too large for the browser is made smaller rather than saved blank.
+      while (!data && Math.max(out.w, out.h) * scale > PNG_SIDE_MIN) {
+        scale *= 0.7;
+        data = rasterise(img, out.w, out.h, scale);
+      }
+      URL.revokeObjectURL(address);
+      if (!data) {
+        pngFailed();
+        return;
+      }
+      var smaller = scale < full;
+      var size = Math.round(out.w * scale) + '×' + Math.round(out.h * scale);
+      call('/api/png', { title: title, data: data }).then(function (reply) {
+        busy();
+        saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
+      }).catch(fail);
+    };
+    img.onerror = function () {
+      URL.revokeObjectURL(address);
+      pngFailed();
+    };
+    img.src = address;
+  }
+
+  function pngFailed() {
+    busy();
+    toast('לא הצלחנו ליצור תמונה. אפשר לשמור PDF במקום.', true);
+  }
+
+  function shareTree() {
+    $('outDlg').hidden = true;
+    var id = S.tree.id;
+    flush().then(function () {
+      return call('/api/export', { id: id });
+    }).then(function (reply) {
+      toast('נשמר הקובץ ' + reply.name + '. אפשר לשלוח אותו במייל לבני המשפחה: מי שיש לו את התוכנה פותח אותו, מוסיף ושולח בחזרה.',
+        false, [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
+    }).catch(fail);
+  }
+
+  function copyList() {
+    var text = (S.tree.title ? S.tree.title + '\n\n' : '') + FT.toList(S.tree) + '\n\n' + CREDIT;
+    navigator.clipboard.writeText(text).then(function () {
+      toast('הרשימה הועתקה. אפשר להדביק אותה במייל או במסמך.');
+    }, function () {
+      toast('לא הצלחנו להעתיק', true);
+    });
+  }
+
+  function bindOutput() {
+    $('outBtn').addEventListener('click', openOutput);
+    document.querySelectorAll('#sizes input[name=size]').forEach(function (radio) {
+      radio.addEventListener('change', pickSize);
+    });
+    $('oPdf').addEventListener('click', makePdf);
+    $('oPrint').addEventListener('click', printTree);
+    $('oPng').addEventListener('click', makePng);
+    $('oShare').addEventListener('click', shareTree);
+    $('oList').addEventListener('click', copyList);
+    $('oFolder').addEventListener('click', function () { openPath(''); });
+  }

@@ -1,0 +1,62 @@
+  // --- The quick list dialog: a family typed as indented text.
+
+  var INDENT = '    ';
+  var listUnder = '';
+
+  function openList(under) {
+    listUnder = under || '';
+    var target = listUnder && S.tree && own(S.tree.people, listUnder) ? S.tree.people[listUnder] : null;
+    var name = target ? target.name || 'האדם שנבחר' : '';
+    $('lT').textContent = target ? '⚡ הוספת צאצאים ל' + name : '⚡ הקלדה מהירה';
+    $('lP').textContent = target
+      ? 'הקלידו את הילדים של ' + name + ', שורה לכל אחד. את הנכדים כותבים מתחת להורים שלהם, עם רווחים בהתחלה (או Tab). בני זוג עם +, תאריכים בסוגריים.'
+      : 'שורה לכל אדם. ילדים כותבים בשורות שמתחת להורים, עם רווחים בהתחלה (או מקש Tab). בני זוג מוסיפים עם +. תאריכים או הערה בסוגריים.';
+    $('lText').value = '';
+    $('listDlg').hidden = false;
+    setTimeout(function () { $('lText').focus(); }, 30);
+  }
+
+  // Tab indents and Shift+Tab outdents the line of the selection's start, by four spaces.
+  function tabInList(e) {
+    if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
+    var area = $('lText');
+    var text = area.value;
+    var at = area.selectionStart;
+    // Not lastIndexOf from -1: it would search from 0 and find a line feed that stands at the caret.
+    var lineStart = at > 0 ? text.lastIndexOf('\n', at - 1) + 1 : 0;
+    if (!e.shiftKey) {
+      area.value = text.slice(0, lineStart) + INDENT + text.slice(lineStart);
+      area.setSelectionRange(at + 4, at + 4);
+    } else if (text.startsWith(INDENT, lineStart)) {
+      area.value = text.slice(0, lineStart) + text.slice(lineStart + 4);
+      var caret = Math.max(lineStart, at - 4);
+      area.setSelectionRange(caret, caret);
+    }
+  }
+
+  function buildList() {
+    var text = $('lText').value;
+    if (!text.trim()) {
+      toast('הקלידו קודם את המשפחה', true);
+      return;
+    }
+    $('listDlg').hidden = true;
+    if (S.tree) {
+      var added = 0;
+      var under = listUnder && own(S.tree.people, listUnder) ? listUnder : S.tree.root;
+      change(function (t) { added = FT.parseList(t, text, under).added; });
+      toast('נוספו ' + added + ' אנשים לעץ');
+      return;
+    }
+    newTree(function (tree) {
+      FT.parseList(tree, text, '');
+      var root = tree.root && tree.people[tree.root];
+      tree.title = familyTitle(root ? root.name : '', 2);
+    }).catch(fail);
+  }
+
+  function bindList() {
+    $('lText').addEventListener('keydown', tabInList);
+    $('lGo').addEventListener('click', buildList);
+  }

@@ -1,0 +1,30 @@
+  // --- Start-up: wiring, the keep-alive ping, the first state.
+
+  var PING_EVERY = 10000;
+
+  function startUp() {
+    $('maker').href = makerAddress();
+    bindAsk();
+    bindDialogs();
+    bindAbout();
+    bindStart();
+    bindEditing();
+    bindPanel();
+    bindPreview();
+    bindList();
+    bindOutput();
+    setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);
+    call('/api/state').then(function (state) {
+      S.folder = state.folder || '';
+      S.today = state.today || '';
+      S.prefs = state.prefs && typeof state.prefs === 'object' && !Array.isArray(state.prefs) ? state.prefs : {};
+      S.trees = Array.isArray(state.trees) ? state.trees : [];
+      var remembered = state.last && S.trees.some(function (h) { return h.id === state.last; });
+      if (remembered) openTree(state.last);
+      else showStart();
+      if (!state.accepted) openAbout(true);
+    }).catch(fail);
+  }
+
+  startUp();
+})();

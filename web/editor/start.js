@@ -1,0 +1,238 @@
+  // --- The start screen and the life of a tree.
+
+  var TAGLINE = 'בונים עץ משפחה מעוצב ומדפיסים אותו בכל גודל';
+  var IMPORT_MAX = 40000000;
+  var SAMPLE = 'אברהם + שרה\n' +
+    '    יצחק + רבקה\n' +
+    '        יעקב + רחל\n' +
+    '            יוסף + אסנת\n' +
+    '                מנשה\n' +
+    '                אפרים\n' +
+    '            בנימין\n' +
+    '        עשו\n' +
+    '    ישמעאל\n';
+
+  function showStart() {
+    var saved = flush();
+    S.tree = null;
+    S.sel = '';
+    $('start').hidden = false;
+    $('work').hidden = true;
+    $('homeBtn').hidden = true;
+    $('undoBtn').hidden = true;
+    $('outBtn').hidden = true;
+    $('sub').textContent = TAGLINE;
+    call('/api/prefs', { last: '' }).catch(function () {});
+    return saved.then(function () {
+      return call('/api/trees');
+    }).then(function (trees) {
+      S.trees = trees || [];
+      drawTrees();
+    }).catch(fail);
+  }
+
+  function drawTrees() {
+    var grid = $('trees');
+    grid.replaceChildren();
+    $('treesCount').textContent = S.trees.length ? '(' + S.trees.length + ')' : '';
+    if (!S.trees.length) {
+      grid.appendChild(el('div', 'empty', 'עדיין אין עצים. בחרו למעלה איך להתחיל.'));
+      return;
+    }
+    S.trees.forEach(function (head) { grid.appendChild(treeCard(head)); });
+  }
+
+  function treeCard(head) {
+    var card = el('div', 'tcard');
+    card.tabIndex = 0;
+    card.setAttribute('role', 'button');
+    card.dataset.id = head.id;
+    card.appendChild(el('b', '', head.title || 'עץ בלי כותרת'));
+    var when = new Date(head.modified).toLocaleDateString('he-IL');
+    card.appendChild(el('small', '', head.people + ' נפשות · ' + when));
+    var remove = el('button', 'x', '🗑');
+    remove.type = 'button';
+    remove.title = 'מחיקת העץ';
+    remove.setAttribute('aria-label', 'מחיקת ' + (head.title || 'העץ'));
+    remove.addEventListener('click', function (e) {
+      e.stopPropagation();
+      deleteTree(head);
+    });
+    remove.addEventListener('keydown', function (e) { e.stopPropagation(); });
+    card.appendChild(remove);
+    card.addEventListener('click', function () { openTree(head.id); });
+    card.addEventListener('keydown', function (e) {
+      if (e.key === 'Enter' && e.target === card) openTree(head.id);
+    });
+    return card;
+  }
+
+  function deleteTree(head) {
+    var text = '"' + (head.title || 'העץ') + '" יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
+    ask('מחיקת העץ', text, 'מחיקה').then(function (yes) {
+      if (!yes) return;
+      return call('/api/tree/delete', { id: head.id }).then(function () {
+        S.trees = S.trees.filter(function (h) { return h.id !== head.id; });
+        drawTrees();
+        toast('העץ נמחק');
+      });
+    }).catch(fail);
+  }
+
+  function newTree(fill) {
+    return call('/api/tree/new-id').then(function (id) {
+      var tree = FT.blank(id);
+      if (S.prefs.style) tree.style = S.prefs.style;
+      fill(tree);
+      clearUndo();
+      showTree(tree);
+      save(true);
+    });
+  }
+
+  // "משפחת " and the last word of a name; no title for an empty name.
+  function familyTitle(name, minWords) {
+    var words = String(name || '').trim().split(/\s+/).filter(Boolean);
+    return words.length >= minWords ? cut('משפחת ' + words[words.length - 1], 80) : '';
+  }
+
+  function startEmpty() {
+    var question = 'מה שם האבא של המשפחה (הזוג הוותיק ביותר)? את שם האמא מוסיפים מיד אחר כך.';
+    ask('עץ חדש', question, 'המשך', '').then(function (answer) {
+      if (answer === null) return;
+      return newTree(function (tree) {
+        var parsed = FT.parseName(answer);
+        var root = FT.person(tree, parsed.name);
+        tree.people[root].honor = parsed.honor;
+        tree.root = root;
+        // An empty marriage from the start, so the mother's name field is there at once.
+        FT.union(tree, root, '');
+        tree.title = familyTitle(parsed.name, 1);
+      }).then(function () {
+        setTimeout(function () {
+          var spouse = document.querySelector('#det [data-f="spouse"]');
+          if (spouse) spouse.focus();
+        }, 30);
+      });
+    }).catch(fail);
+  }
+
+  function startSample() {
+    newTree(function (tree) {
+      FT.parseList(tree, SAMPLE, '');
+      tree.title = 'משפחת אבותינו';
+      tree.subtitle = 'עץ לדוגמה. אפשר למחוק ולהתחיל לבנות את שלכם';
+    }).catch(fail);
+  }
+
+  function openTree(id) {
+    return flush().then(function () {
+      busy('פותחים…');
+      return call('/api/tree', { id: id });
+    }).then(function (tree) {
+      busy();
+      clearUndo();
+      showTree(completeTree(tree));
+    }).catch(fail);
+  }
+
+  // A stored or imported file may lack members the page reads without checking: fill in what a
+  // blank tree has and keep everything that is there.
+  function completeTree(tree) {
+    var blank = FT.blank(typeof tree.id === 'string' ? tree.id : '');
+    var out = tree && typeof tree === 'object' && !Array.isArray(tree) ? tree : {};
+    Object.keys(blank).forEach(function (key) {
+      if (!(key in out) || typeof out[key] !== typeof blank[key] || (out[key] === null) !== (blank[key] === null) ||
+          Array.isArray(out[key])) {
+        out[key] = blank[key];
+      }
+    });
+    Object.keys(blank.show).forEach(function (key) {
+      if (typeof out.show[key] !== 'boolean') out.show[key] = blank.show[key];
+    });
+    var people = out.people;
+    Object.keys(people).forEach(function (id) {
+      var p = people[id];
+      if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[id] = {};
+      ['name', 'honor', 'dates', 'note', 'photo'].forEach(function (key) {
+        if (typeof p[key] !== 'string') p[key] = '';
+      });
+      if (!Array.isArray(p.unions)) p.unions = [];
+    });
+    var unions = out.unions;
+    Object.keys(unions).forEach(function (id) {
+      var u = unions[id];
+      if (!u || typeof u !== 'object' || Array.isArray(u)) u = unions[id] = {};
+      if (typeof u.a !== 'string') u.a = '';
+      if (typeof u.b !== 'string') u.b = '';
+      if (!Array.isArray(u.kids)) u.kids = [];
+    });
+    return out;
+  }
+
+  function importFile(file) {
+    if (!file) return;
+    if (file.size > IMPORT_MAX) {
+      toast('הקובץ גדול מדי', true);
+      return;
+    }
+    var reader = new FileReader();
+    reader.onload = function () {
+      busy('פותחים את הקובץ…');
+      call('/api/import', reader.result, true).then(function (head) {
+        busy();
+        openTree(head.id);
+        toast('העץ "' + (head.title || '') + '" נוסף לעצים שלכם');
+      }).catch(fail);
+    };
+    reader.readAsText(file, 'utf-8');
+  }
+
+  // --- Files dropped on the window.
+
+  var dragDepth = 0;
+
+  function hasFiles(e) {
+    return !!e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types || [], 'Files') >= 0;
+  }
+
+  function endDrag() {
+    dragDepth = 0;
+    document.body.classList.remove('dragging');
+  }
+
+  function dropFile(e) {
+    e.preventDefault();
+    endDrag();
+    var file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+    if (!file) return;
+    if (/\.(etz|json)$/i.test(file.name)) {
+      importFile(file);
+    } else if (/^image\//.test(file.type) && S.tree && S.sel) {
+      setPhoto(file, S.sel);
+    } else {
+      toast('אפשר לגרור לכאן קובץ עץ משפחה (\u200e.etz), או תמונה של האדם שנבחר', true);
+    }
+  }
+
+  function bindStart() {
+    $('homeBtn').addEventListener('click', showStart);
+    $('newEmpty').addEventListener('click', startEmpty);
+    $('newList').addEventListener('click', function () { openList(''); });
+    $('newSample').addEventListener('click', startSample);
+    $('importBtn').addEventListener('click', function () { $('importFile').click(); });
+    $('importFile').addEventListener('change', function () {
+      importFile($('importFile').files[0]);
+      $('importFile').value = '';
+    });
+    window.addEventListener('dragenter', function (e) {
+      if (!hasFiles(e)) return;
+      dragDepth++;
+      document.body.classList.add('dragging');
+    });
+    window.addEventListener('dragleave', function () {
+      if (--dragDepth <= 0) endDrag();
+    });
+    window.addEventListener('dragover', function (e) { e.preventDefault(); });
+    window.addEventListener('drop', dropFile);
+  }
