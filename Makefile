@@ -1,14 +1,18 @@
 # make run   installs what is missing, builds and starts the program.
 # make test  installs what is missing, builds, runs every test suite and cross-builds for Windows.
-.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor bench clean
+.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor bench clean \
+	sanitize test-sanitize test-fuzz fuzz
 
 JOBS ?= 2
+# Seconds each fuzz target runs: briefly in every test run, as long as asked in `make fuzz`.
+FUZZ_SECONDS ?= 15
+FUZZ_LONG ?= 600
 
 run: setup-run build
 	./build/zorvandel
 
 test: setup-test build
-	$(MAKE) test-cpp test-web test-browser test-e2e test-editor windows
+	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows
 	@echo "All test suites passed."
 
 setup-run:
@@ -30,6 +34,22 @@ windows:
 test-cpp:
 	cd build && ctest --output-on-failure -j$(JOBS)
 
+# The core and the C++ tests once more, built by clang with AddressSanitizer and UBSan, with the
+# fuzz targets of fuzz/ (one per reader of bytes from outside).
+sanitize:
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DZORVANDEL_SANITIZE=ON
+	cmake --build build-sanitize -j$(JOBS)
+
+test-sanitize: sanitize
+	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+
+test-fuzz: sanitize
+	fuzz/run.sh build-sanitize $(FUZZ_SECONDS)
+
+# make fuzz FUZZ_LONG=3600 fuzzes every target for an hour.
+fuzz: setup-test sanitize
+	fuzz/run.sh build-sanitize $(FUZZ_LONG)
+
 test-web:
 	node --test tests/web/
 
@@ -49,4 +69,4 @@ bench: setup-test build
 	@for f in bench/*.bench.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node $$f || echo "($$f missed a goal)"; done
 
 clean:
-	rm -rf build build-windows
+	rm -rf build build-windows build-sanitize

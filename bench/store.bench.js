@@ -2,7 +2,8 @@
 // Tree store timings and memory against the real host (build it in Release first):
 //   ZORVANDEL_BIN=build-release/zorvandel flock /tmp/zorvandel-port.lock node bench/store_bench.js
 // Goals: /api/trees over 20 trees of 5 MB within 50 ms; a 40 MB save within 300 ms and a peak
-// memory within 4 times its body; a 40 MB import within 1.5 s.
+// memory within 4 times its body; a 40 MB import within 1.5 s, also when it is nested 10,000 levels
+// deep around one long text (a rewrite that scanned a value again at every level took minutes).
 const fs = require('node:fs');
 const path = require('node:path');
 const crypto = require('node:crypto');
@@ -116,7 +117,26 @@ async function importing() {
   });
 }
 
+// A document nested `depth` levels deep around one text, about `bytes` bytes in all.
+function deepOf(depth, bytes) {
+  const open = '{"people":{},"deep":' + '['.repeat(depth - 2) + '"';
+  const close = '"' + ']'.repeat(depth - 2) + '}';
+  return Buffer.from(open + 'x'.repeat(bytes - open.length - close.length) + close);
+}
+
+async function importingDeep() {
+  await withHost(async (host) => {
+    for (const bytes of [1 * MB, LIMIT - 1000]) {
+      const doc = deepOf(10000, bytes);
+      const run = await timed(() => host.call('/api/import', doc));
+      ok(run.result, 'deep import');
+      console.log(`/api/import of ${(doc.length / MB).toFixed(1)} MB nested 10,000 levels deep: ${run.ms.toFixed(0)} ms`);
+    }
+  });
+}
+
 (async () => {
+  await importingDeep();
   await listing();
   await saving();
   await importing();

@@ -14,4 +14,5 @@ struct App {
   Settings settings;
   std::shared_ptr<const PrintJob> last;  // the print job posted most recently
   std::chrono::steady_clock::time_point ping;  // last contact through the API guard
+  int running = 0;  // requests the page is still waiting for, which count as contact (host/idle.h)
 };

@@ -5,7 +5,9 @@
 #include "host/app.h"
 
 std::string cleanPath(std::string_view path) {
-  if (path.empty() || path[0] != '/') return "/" + std::string(path);
+  // A target without its leading slash ("a//b") is cleaned like any other, so its one redirect
+  // already names the clean path.
+  if (path.empty() || path[0] != '/') return cleanPath("/" + std::string(path));
   std::vector<std::string_view> segments;
   std::size_t at = 1;
   for (;;) {

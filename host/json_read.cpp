@@ -1,52 +1,12 @@
-// Boost.JSON is used in its header-only form, compiled in this one file.
-#include <boost/json/src.hpp>
-
 #include "host/json_read.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "host/utf8.h"
 
 namespace json {
 namespace {
-
-namespace bj = boost::json;
-
-bj::parse_options readingOptions() {
-  bj::parse_options options;
-  options.max_depth = kMaxDepth;
-  options.allow_invalid_utf8 = true;  // kept as read; the writer turns such bytes into U+FFFD
-  return options;
-}
-
-// Checks syntax only, without building anything, so a 200 MB body costs no second copy.
-struct SyntaxOnly {
-  constexpr static std::size_t max_object_size = std::size_t(-1);
-  constexpr static std::size_t max_array_size = std::size_t(-1);
-  constexpr static std::size_t max_key_size = std::size_t(-1);
-  constexpr static std::size_t max_string_size = std::size_t(-1);
-  bool on_document_begin(bj::error_code&) { return true; }
-  bool on_document_end(bj::error_code&) { return true; }
-  bool on_array_begin(bj::error_code&) { return true; }
-  bool on_array_end(std::size_t, bj::error_code&) { return true; }
-  bool on_object_begin(bj::error_code&) { return true; }
-  bool on_object_end(std::size_t, bj::error_code&) { return true; }
-  bool on_string_part(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_string(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_key_part(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_key(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_int64(std::int64_t, bj::string_view, bj::error_code&) { return true; }
-  bool on_uint64(std::uint64_t, bj::string_view, bj::error_code&) { return true; }
-  bool on_double(double, bj::string_view, bj::error_code&) { return true; }
-  bool on_bool(bool, bj::error_code&) { return true; }
-  bool on_null(bj::error_code&) { return true; }
-  bool on_comment_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_comment(bj::string_view, bj::error_code&) { return true; }
-};
-
-Fail readerFail(const bj::error_code& ec) {
-  if (ec == bj::error::incomplete) return Fail{"unexpected end of JSON input"};
-  return Fail{"invalid JSON: " + ec.message()};
-}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -120,14 +80,7 @@ Result<Fields> fieldsOf(std::string_view valueText) {
 
 }  // namespace
 
-Result<std::size_t> firstValueLength(std::string_view text) {
-  bj::basic_parser<SyntaxOnly> parser(readingOptions());
-  bj::error_code ec;
-  std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
-  if (!ec && parser.done()) return used;
-  if (!ec) ec = bj::error::incomplete;
-  return readerFail(ec);
-}
+Result<std::size_t> firstValueLength(std::string_view text) { return scanValue(text); }
 
 Status checkDocument(std::string_view text) {
   auto length = firstValueLength(text);
@@ -181,12 +134,103 @@ Kind kindOf(std::string_view text) {
 }
 
 std::string decodeString(std::string_view text) {
-  if (text.size() >= 2 && text.substr(1, text.size() - 2).find('\\') == std::string_view::npos)
-    return std::string(text.substr(1, text.size() - 2));
-  bj::error_code ec;
-  bj::value value = bj::parse(bj::string_view(text.data(), text.size()), ec, {}, readingOptions());
-  if (ec || !value.is_string()) return {};
-  return std::string(value.get_string());
+  std::string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+  std::size_t slash = inner.find('\\');
+  if (slash == std::string_view::npos) return std::string(inner);
+  auto hex4 = [&](std::size_t at) {
+    char32_t code = 0;
+    for (std::size_t k = at; k < at + 4 && k < inner.size(); ++k) {
+      char c = inner[k];
+      code = code * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return code;
+  };
+  std::string out(inner.substr(0, slash));
+  out.reserve(inner.size());
+  for (std::size_t i = slash; i < inner.size();) {
+    if (inner[i] != '\\') {
+      std::size_t next = inner.find('\\', i);
+      if (next == std::string_view::npos) next = inner.size();
+      out.append(inner.substr(i, next - i));
+      i = next;
+      continue;
+    }
+    char e = i + 1 < inner.size() ? inner[i + 1] : '\\';
+    i += 2;
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        char32_t code = hex4(i);
+        i += 4;
+        if (code >= 0xD800 && code <= 0xDBFF && i + 6 <= inner.size() && inner[i] == '\\' &&
+            inner[i + 1] == 'u') {
+          char32_t low = hex4(i + 2);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 6;
+          }
+        }
+        // Half a pair has no character of its own; it reads as U+FFFD, like a bad UTF-8 byte.
+        if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+        appendUtf8(out, code);
+        break;
+      }
+      default: out += e;  // the quote, the backslash and the slash stand for themselves
+    }
+  }
+  return out;
+}
+
+std::string validUtf8(std::string text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == text.size()) return text;
+  std::string out(text, 0, i);
+  while (i < text.size()) {
+    Utf8Step step = decodeUtf8(text, i);
+    if (step.valid) out.append(text, i, step.length);
+    else out += "\xEF\xBF\xBD";
+    i += step.length;
+  }
+  return out;
+}
+
+Result<double> readDouble(std::string_view text) {
+  double number = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (ec == std::errc()) return number;
+  // Out of range: too small when the first significant digit stands after the decimal point by
+  // more than the exponent moves it back. The exponent may itself be too long for an integer.
+  bool negative = !text.empty() && text[0] == '-';
+  std::size_t at = negative ? 1 : 0;
+  long long place = 0;  // the power of ten of the first significant digit, before the exponent
+  bool seenPoint = false, found = false;
+  for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+    char c = text[at];
+    if (c == '.') {
+      seenPoint = true;
+    } else if (!found && c == '0') {
+      if (seenPoint) --place;
+    } else if (!found) {
+      found = true;
+      if (seenPoint) --place;
+    } else if (!seenPoint) {
+      ++place;
+    }
+  }
+  long long exponent = 0;
+  bool exponentNegative = false;
+  if (at < text.size()) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponentNegative = text[at++] == '-';
+    for (; at < text.size(); ++at) exponent = std::min<long long>(exponent * 10 + (text[at] - '0'), 1000000);
+  }
+  if (place + (exponentNegative ? -exponent : exponent) < 0) return negative ? -0.0 : 0.0;
+  return Fail{"json: number out of range"};
 }
 
 std::optional<std::string_view> Fields::raw(std::string_view key) const {
@@ -206,10 +250,9 @@ Result<double> Fields::number(std::string_view key) const {
   auto value = raw(key);
   if (!value || kindOf(*value) == Kind::Null) return 0.0;
   if (kindOf(*value) != Kind::Number) return wrongKind(key, *value, "number");
-  double number = 0;
-  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), number);
-  if (ec != std::errc()) return Fail{"json: number out of range in field \"" + std::string(key) + "\""};
-  return number;
+  auto number = readDouble(*value);
+  if (!number) return Fail{"json: number out of range in field \"" + std::string(key) + "\""};
+  return *number;
 }
 
 Result<std::int64_t> Fields::integer(std::string_view key) const {

@@ -4,17 +4,17 @@
 // A small object is the first JSON value of a body; whatever follows it is ignored. Its keys match
 // ignoring ASCII letter case and the last occurrence wins. A whole document is exactly one JSON value
 // with only white space around it. Nesting deeper than 10,000 levels is refused like invalid JSON.
+// The grammar and its allowances are those of json_scan.h.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/json_scan.h"
 #include "host/result.h"
 
 namespace json {
-
-constexpr std::size_t kMaxDepth = 10000;
 
 // Length in bytes of the first JSON value of `text` (leading white space included), or the
 // reader's description of why there is none.
@@ -39,8 +39,16 @@ std::vector<std::string_view> elementsOf(std::string_view arrayText);
 enum class Kind { Null, Boolean, Number, String, Array, Object };
 Kind kindOf(std::string_view valueText);
 
-// Decodes a valid JSON string literal.
+// Decodes a valid JSON string literal. Bytes that are not UTF-8 are kept as they are; an escaped
+// half of a surrogate pair without its other half becomes U+FFFD.
 std::string decodeString(std::string_view stringText);
+
+// `text` with every byte that is not part of valid UTF-8 replaced by U+FFFD, as the writer does.
+std::string validUtf8(std::string text);
+
+// A valid JSON number literal as a double, correctly rounded. A value too small for a double is
+// zero of the same sign; one too large fails.
+Result<double> readDouble(std::string_view numberText);
 
 // The fields of one object, looked up by name ignoring ASCII case; the last occurrence wins.
 class Fields {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "host/json_read.h"
@@ -92,10 +93,23 @@ void appendRaw(std::string& out, std::string_view raw, std::string_view indent, 
 
 }  // namespace
 
+// Bytes the string writer copies as they are: printable ASCII other than the escaped ones.
+constexpr bool isPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 void appendString(std::string& out, std::string_view s) {
   out += '"';
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of plain bytes, most of a long text, are copied at once.
+    std::size_t run = i;
+    while (run < s.size() && isPlain(static_cast<unsigned char>(s[run]))) ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
@@ -187,61 +201,159 @@ void appendInteger(std::string& out, std::int64_t number) {
   out.append(buffer, result.ptr);
 }
 
-bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys) {
-  switch (kindOf(raw)) {
-    case Kind::Null:
-    case Kind::Boolean:
-      out += raw.substr(raw.find_first_not_of(" \t\r\n"));
-      while (!out.empty() && isSpace(out.back())) out.pop_back();
-      return true;
-    case Kind::Number: {
-      auto start = raw.find_first_not_of(" \t\r\n");
-      auto end = raw.find_last_not_of(" \t\r\n") + 1;
-      double number = 0;
-      // Read with correct rounding, so every number comes back as the double it names.
-      auto result = std::from_chars(raw.data() + start, raw.data() + end, number);
-      if (result.ec != std::errc()) return false;
-      appendNumber(out, number);
-      return true;
-    }
-    case Kind::String:
-      appendString(out, decodeString(raw.substr(raw.find('"'), raw.rfind('"') - raw.find('"') + 1)));
-      return true;
-    case Kind::Array: {
-      out += '[';
-      bool first = true;
-      for (auto element : elementsOf(raw)) {
-        if (!first) out += ',';
-        first = false;
-        if (!appendRewritten(out, element, sortKeys)) return false;
-      }
-      out += ']';
-      return true;
-    }
-    case Kind::Object:
-      return appendRewrittenObject(out, membersOf(raw), sortKeys);
-  }
-  return false;
+namespace {
+
+// A member of an object being rewritten: its key in the host's form and where its value stands,
+// or the value that replaces it.
+struct Entry {
+  std::string key;
+  std::size_t value = 0;
+  std::optional<std::string_view> replacement;
+};
+
+// An open container of a rewrite. An object's entries are entries[base, base + count) of the
+// rewrite's one list, which nested objects extend and give back as they close.
+struct Open {
+  bool object;
+  std::size_t base = 0, count = 0, next = 0;  // object: its entries, the next one to write
+  std::size_t end = 0;                        // object: the index past its "}"
+  std::size_t cursor = 0;                     // array: where its next element or "]" stands
+  bool afterElement = false;                  // array: an element was written
+};
+
+std::size_t stringEnd(std::string_view raw, std::size_t at) {
+  std::size_t end = at + 1;
+  while (raw[end] != '"') end += raw[end] == '\\' ? 2 : 1;
+  return end + 1;
 }
 
-bool appendRewrittenObject(std::string& out, std::vector<Member> members, bool sortKeys) {
-  if (sortKeys) {
-    // Stable, so that among equal keys the one written last stays last and wins below.
-    std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return a.key < b.key; });
+std::size_t numberEnd(std::string_view raw, std::size_t at) {
+  while (at < raw.size() && std::string_view("+-0123456789.eE").find(raw[at]) != std::string_view::npos) ++at;
+  return at;
+}
+
+// Lists the members of the object at `at`, keys in the host's form first, then the later of two
+// equal keys kept, then sorted: so the written object never holds two equal keys.
+void listMembers(std::vector<Entry>& entries, std::string_view raw, const ObjectSpan& object,
+                 const ObjectIndex& index, bool sortKeys, const std::vector<Member>* replace) {
+  std::size_t base = entries.size();
+  for (std::uint32_t m = 0; m < object.members; ++m) {
+    const MemberSpan& member = index.members[object.firstMember + m];
+    entries.push_back({validUtf8(decodeString(raw.substr(member.key, member.keyEnd - member.key))),
+                       member.value, std::nullopt});
   }
-  out += '{';
-  bool first = true;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (sortKeys && i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-    if (!first) out += ',';
-    first = false;
-    appendString(out, members[i].key);
-    out += ':';
-    if (!appendRewritten(out, members[i].value, sortKeys)) return false;
+  if (replace) {
+    auto replaced = [&](const Entry& e) {
+      for (const auto& r : *replace)
+        if (r.key == e.key) return true;
+      return false;
+    };
+    entries.erase(std::remove_if(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end(), replaced),
+                  entries.end());
+    for (const auto& r : *replace) entries.push_back({r.key, 0, r.value});
   }
-  out += '}';
-  return true;
+  if (!sortKeys) return;
+  // Stable, so that among equal keys the one written last stays last and wins.
+  std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::size_t kept = base;
+  for (std::size_t i = base; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.resize(kept);
+}
+
+}  // namespace
+
+bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys, const std::vector<Member>& replace) {
+  ObjectIndex index;
+  auto length = scanValue(raw, &index);
+  if (!length) return false;
+  std::size_t at = raw.find_first_not_of(" \t\r\n");
+  if (raw.find_first_not_of(" \t\r\n", *length) != std::string_view::npos) return false;
+
+  // Without recursion: a document nested 10,000 levels deep needs no deep call stack, and each
+  // byte is read a fixed number of times however deep it stands.
+  std::vector<Open> open;
+  std::vector<Entry> entries;
+  std::size_t lastEnd = 0;  // the index past the value written last
+  bool top = true;
+  for (;;) {
+    // Write the value at `at`.
+    char c = raw[at];
+    if (c == '{') {
+      const ObjectSpan& object = index.objectAt(at);
+      Open o{true};
+      o.base = entries.size();
+      listMembers(entries, raw, object, index, sortKeys, top && !replace.empty() ? &replace : nullptr);
+      o.count = entries.size() - o.base;
+      o.end = object.end;
+      out += '{';
+      open.push_back(o);
+    } else if (c == '[') {
+      Open o{false};
+      o.cursor = raw.find_first_not_of(" \t\r\n", at + 1);
+      out += '[';
+      open.push_back(o);
+    } else if (c == '"') {
+      lastEnd = stringEnd(raw, at);
+      appendString(out, decodeString(raw.substr(at, lastEnd - at)));
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      lastEnd = numberEnd(raw, at);
+      auto number = readDouble(raw.substr(at, lastEnd - at));
+      if (!number) return false;
+      appendNumber(out, *number);
+    } else {
+      std::size_t size = c == 'f' ? 5 : 4;  // true, false, null
+      out += raw.substr(at, size);
+      lastEnd = at + size;
+    }
+    top = false;
+
+    // Find the next value to write, closing the containers that are complete.
+    for (;;) {
+      if (open.empty()) return true;
+      Open& o = open.back();
+      if (o.object) {
+        if (o.next < o.count) {
+          const Entry& e = entries[o.base + o.next];
+          if (o.next++) out += ',';
+          appendString(out, e.key);
+          out += ':';
+          if (e.replacement) {
+            out += *e.replacement;
+            continue;
+          }
+          at = e.value;
+          break;
+        }
+        out += '}';
+        lastEnd = o.end;
+        entries.resize(o.base);
+        open.pop_back();
+        continue;
+      }
+      std::size_t i = o.cursor;
+      if (o.afterElement) {
+        i = raw.find_first_not_of(" \t\r\n", lastEnd);
+        if (raw[i] == ',') {
+          out += ',';
+          i = raw.find_first_not_of(" \t\r\n", i + 1);
+        }
+      }
+      if (raw[i] == ']') {
+        out += ']';
+        lastEnd = i + 1;
+        open.pop_back();
+        continue;
+      }
+      o.afterElement = true;
+      at = i;
+      break;
+    }
+  }
 }
 
 std::string compact(std::string_view raw) {

@@ -21,12 +21,15 @@ std::string quoted(std::string_view text);
 void appendNumber(std::string& out, double number);
 void appendInteger(std::string& out, std::int64_t number);
 
-// Appends valid raw JSON text rewritten in the host's form: every number read as a double and
-// written in its shortest form, strings re-escaped, and with `sortKeys` the keys of every object
-// sorted by byte, a later duplicate key winning. False when a number does not fit a double.
-bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys);
-// The same for an object given as its members (raw values), e.g. with some of them replaced.
-bool appendRewrittenObject(std::string& out, std::vector<Member> members, bool sortKeys);
+// Appends a JSON document (one value, white space around it allowed) rewritten in the host's form:
+// every number read as a double and written in its shortest form, strings re-escaped, and with
+// `sortKeys` the keys of every object sorted by byte, a later duplicate key winning. Keys are put
+// in the host's form before they are compared, so two keys that differ only in bytes that are not
+// UTF-8 are one key. The members of `replace` (values already in the host's form) take the place
+// of the top-level object's members of the same keys. One pass over the text whatever its depth.
+// False when the text is not one JSON value or a number does not fit a double.
+bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys,
+                     const std::vector<Member>& replace = {});
 
 // Rewrites valid raw JSON text compactly, keeping key order and number literals as written.
 std::string compact(std::string_view raw);

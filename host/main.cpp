@@ -7,6 +7,7 @@
 
 #include "host/app.h"
 #include "host/app_window.h"
+#include "host/idle.h"
 #include "host/routes.h"
 #include "host/server.h"
 #include "host/token.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr unsigned short kPort = 47827;
 constexpr auto kWindowDelay = std::chrono::milliseconds(150);
 constexpr auto kWatchPeriod = std::chrono::seconds(5);
-constexpr auto kIdleLimit = std::chrono::seconds(45);
 
 // Every store the program makes is complete when its route answers, so ending at once loses nothing.
 [[noreturn]] void endProcess() { std::_Exit(0); }
@@ -24,12 +24,7 @@ constexpr auto kIdleLimit = std::chrono::seconds(45);
 void watchIdle(App& app) {
   for (;;) {
     std::this_thread::sleep_for(kWatchPeriod);
-    std::chrono::steady_clock::duration idle;
-    {
-      std::lock_guard lock(app.mu);
-      idle = std::chrono::steady_clock::now() - app.ping;
-    }
-    if (idle > kIdleLimit) endProcess();
+    if (pageGone(app, std::chrono::steady_clock::now())) endProcess();
   }
 }
 

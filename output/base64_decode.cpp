@@ -1,6 +1,8 @@
 #include "output/base64_decode.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +32,12 @@ constexpr std::size_t kPiece = 768 * 1024;
 }  // namespace
 
 bool decodeBase64(std::string_view text, const std::function<bool(std::string_view)>& take) {
-  std::vector<char> buffer(kPiece + 8);  // a group and the padding may run past `full`
-  char* const start = buffer.data();
-  char* const full = start + kPiece;
+  // No larger than the text can fill, so a short text costs no buffer of a megabyte; not zeroed,
+  // since every byte handed over is written first.
+  const std::size_t piece = std::min(kPiece, text.size() / 4 * 3 + 3);
+  std::unique_ptr<char[]> buffer(new char[piece + 8]);  // a group and the padding may run past `full`
+  char* const start = buffer.get();
+  char* const full = start + piece;
   char* write = start;
   auto handOver = [&] {
     bool taken = write == start || take(std::string_view(start, static_cast<std::size_t>(write - start)));

@@ -49,12 +49,14 @@ std::u32string trimmed(const std::u32string& text, Drop drop) {
   return text.substr(start, end - start);
 }
 
-bool isTaken(const std::filesystem::path& candidate) {
-  std::error_code ec;
-  // Not following links: a dangling link is a name in use, and writing through it would land
-  // somewhere else.
-  auto status = std::filesystem::symlink_status(candidate, ec);
-  return status.type() != std::filesystem::file_type::not_found;
+// Takes the name by making the file: a check first and a write later would let another writer
+// (a second run at the same moment, another program) take the name in between. Not following
+// links: a dangling link is a name in use, and writing through it would land somewhere else.
+enum class Claim { Made, Taken, Failed };
+Claim claim(const std::filesystem::path& candidate) {
+  auto made = platform::createNewFile(candidate);
+  if (!made) return Claim::Failed;
+  return *made ? Claim::Made : Claim::Taken;
 }
 
 }  // namespace
@@ -71,15 +73,17 @@ std::string fileName(std::string_view title) {
 
 std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view name,
                                  std::string_view extension) {
-  // Past 999 the numbers go on, since an existing file must never be overwritten. The bound only
-  // stops a folder whose names cannot be read at all from keeping the request busy.
+  // Past 999 the numbers go on, since an existing file must never be overwritten.
   constexpr int kLastNumber = 100000;
   std::string base(name), ext(extension);
-  auto candidate = folder / platform::pathOf(base + ext);
-  if (!isTaken(candidate)) return candidate;
-  for (int number = 2; number <= kLastNumber; ++number) {
-    candidate = folder / platform::pathOf(base + " (" + std::to_string(number) + ")" + ext);
-    if (!isTaken(candidate)) return candidate;
+  for (int number = 1; number <= kLastNumber; ++number) {
+    std::string file = number == 1 ? base + ext : base + " (" + std::to_string(number) + ")" + ext;
+    auto candidate = folder / platform::pathOf(file);
+    switch (claim(candidate)) {
+      case Claim::Made: return candidate;
+      case Claim::Taken: continue;
+      case Claim::Failed: return {};  // the folder takes no file at all
+    }
   }
   return {};
 }

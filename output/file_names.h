@@ -9,8 +9,9 @@
 std::string fileName(std::string_view title);
 
 // The first free path in `folder` among name+extension, "name (2)"+extension, "name (3)"... The
-// extension comes with its dot (".pdf"). A name whose status cannot be read counts as taken, so an
-// existing file is never chosen. Empty only when no free name turns up at all (an unreadable
-// folder): the caller must not write then.
+// extension comes with its dot (".pdf"). The name is taken by making an empty file there in one
+// step, so an existing file is never chosen, not even one made by another writer a moment ago;
+// the caller writes into that file, or removes it when it gives up. Empty when the folder takes no
+// file at all: the caller must not write then.
 std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view name,
                                  std::string_view extension);

@@ -1,7 +1,9 @@
 // /api/pdf: the print job printed to a PDF file in the output folder.
 #include <memory>
+#include <system_error>
 
 #include "host/app.h"
+#include "host/idle.h"
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "output/output_routes.h"
@@ -21,19 +23,26 @@ std::string pdfAddress(const PrintKey& key) { return "http://127.0.0.1:47827/pri
 Result<Reply> routePdf(App& app, const Request& request) {
   auto job = readPrint(request.body);
   if (!job) return job.error();
-  std::string title = job->title;
+  auto kept = std::make_shared<const PrintJob>(std::move(*job));
   {
     std::lock_guard<std::mutex> lock(app.mu);
-    app.last = std::make_shared<const PrintJob>(std::move(*job));
+    app.last = kept;
   }
+  RunningRequest running(app);  // the page waits without pinging; the host must not end meanwhile
 
   std::filesystem::path folder = outputDir();
   if (!platform::makeDirs(folder))
     return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
   const Fail cannot{"לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור \"שמירה כ-PDF\"."};
-  std::filesystem::path target = uniquePath(folder, fileName(title), ".pdf");
+  // The name is taken at once, so a second run at the same time gets a name and a ".part" file
+  // of its own.
+  std::filesystem::path target = uniquePath(folder, fileName(kept->title), ".pdf");
   if (target.empty()) return cannot;
-  PrintKey key;  // good until the browser is done
-  if (key.text().empty() || !makePDF(pdfAddress(key), target)) return cannot;
+  PrintKey key(kept);  // good until the browser is done, and shows this run's job
+  if (key.text().empty() || !makePDF(pdfAddress(key), target)) {
+    std::error_code ec;
+    std::filesystem::remove(target, ec);  // the name stays free after a failure
+    return cannot;
+  }
   return savedFileReply(target);
 }

@@ -1,5 +1,6 @@
 // /api/png: a picture made by the page, checked and saved in the output folder.
 #include <fstream>
+#include <system_error>
 
 #include "host/json_read.h"
 #include "output/base64_decode.h"
@@ -61,6 +62,11 @@ Result<Reply> routePng(App&, const Request& request) {
   if (!platform::makeDirs(folder))
     return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
   std::filesystem::path target = uniquePath(folder, fileName(*title), ".png");
-  if (target.empty() || !savePicture(base64, target)) return Fail{"לא הצלחנו לשמור את התמונה"};
+  if (target.empty()) return Fail{"לא הצלחנו לשמור את התמונה"};
+  if (!savePicture(base64, target)) {
+    std::error_code ec;
+    std::filesystem::remove(target, ec);  // half a picture would only puzzle the user
+    return Fail{"לא הצלחנו לשמור את התמונה"};
+  }
   return savedFileReply(target);
 }

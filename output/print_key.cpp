@@ -1,6 +1,5 @@
 #include "output/print_key.h"
 
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -9,28 +8,38 @@
 
 namespace {
 
+struct LiveKey {
+  std::string text;
+  std::shared_ptr<const PrintJob> job;
+};
+
 std::mutex keysMu;
-std::vector<std::string> liveKeys;
+std::vector<LiveKey> liveKeys;
 
 }  // namespace
 
-PrintKey::PrintKey() {
+PrintKey::PrintKey() : PrintKey(nullptr) {}
+
+PrintKey::PrintKey(std::shared_ptr<const PrintJob> job) {
   auto key = newToken();
   if (!key) return;
   text_ = *key;
   std::lock_guard lock(keysMu);
-  liveKeys.push_back(text_);
+  liveKeys.push_back({text_, std::move(job)});
 }
 
 PrintKey::~PrintKey() {
   if (text_.empty()) return;
   std::lock_guard lock(keysMu);
-  liveKeys.erase(std::find(liveKeys.begin(), liveKeys.end(), text_));
+  std::erase_if(liveKeys, [&](const LiveKey& live) { return live.text == text_; });
 }
 
-bool isPrintKey(std::string_view key) {
+std::optional<std::shared_ptr<const PrintJob>> printKeyJob(std::string_view key) {
   std::lock_guard lock(keysMu);
-  bool found = false;
-  for (const auto& live : liveKeys) found = sameToken(key, live) || found;
+  std::optional<std::shared_ptr<const PrintJob>> found;
+  for (const auto& live : liveKeys)  // every key compared, in time that does not tell which matched
+    if (sameToken(key, live.text)) found = live.job;
   return found;
 }
+
+bool isPrintKey(std::string_view key) { return printKeyJob(key).has_value(); }

@@ -21,9 +21,10 @@ Result<Reply> routePrint(App& app, const Request& request) {
 
 Result<Reply> routePrintPage(App& app, const Request& request, const std::string& printPage) {
   std::string key = queryParam(request.query, "k");
-  if (!sameToken(key, app.token) && !isPrintKey(key)) return errorReply(403, "forbidden");
-  std::shared_ptr<const PrintJob> job;
-  {
+  std::optional<std::shared_ptr<const PrintJob>> run;
+  if (!sameToken(key, app.token) && !(run = printKeyJob(key))) return errorReply(403, "forbidden");
+  std::shared_ptr<const PrintJob> job = run ? *run : nullptr;  // a PDF run prints its own job
+  if (!job) {
     std::lock_guard<std::mutex> lock(app.mu);
     job = app.last;
   }

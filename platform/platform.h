@@ -70,6 +70,10 @@ LocalDate localToday();
 
 // Reads a whole file.
 Result<std::string> readFile(const fs::path& path);
+// Makes an empty file at `path` (mode 0644) unless a file, folder or link of any kind already has
+// that name, in one step, so that two writers can never both take one name. True when this call
+// made it, false when the name was taken, a failure for anything else.
+Result<bool> createNewFile(const fs::path& path);
 // Writes `bytes` in place (created if missing, mode 0644).
 Status writeFile(const fs::path& path, std::string_view bytes);
 // Writes `bytes` to `temp`, flushes it to disk, renames it over `target` and flushes the folder,

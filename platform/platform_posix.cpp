@@ -266,6 +266,16 @@ Result<std::string> readFile(const fs::path& path) {
   return bytes;
 }
 
+Result<bool> createNewFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    return errnoFail("create", path).error();
+  }
+  ::close(fd);
+  return true;
+}
+
 Status writeFile(const fs::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errnoFail("open", path);

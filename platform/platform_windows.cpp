@@ -252,6 +252,18 @@ Status writeHandle(HANDLE file, std::string_view bytes, const fs::path& path) {
 
 }  // namespace
 
+Result<bool> createNewFile(const fs::path& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    return lastFail("create", path);
+  }
+  ::CloseHandle(file);
+  return true;
+}
+
 Status writeFile(const fs::path& path, std::string_view bytes) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -11,9 +11,10 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
 # browser for the app window and for PDF files, and Hebrew fonts for the drawings.
 packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback xdg-utils)
-# What the tests add: GoogleTest, the Windows cross-compiler, PDF tools, gramps and Node.js with npm.
+# What the tests add: GoogleTest, the Windows cross-compiler, PDF tools, Node.js with npm, clang with
+# its sanitizer and libFuzzer runtimes for the sanitizer build and the fuzz targets, and gramps.
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev g++-mingw-w64-x86-64 poppler-utils)
+  packages+=(libgtest-dev g++-mingw-w64-x86-64 poppler-utils clang-14 libclang-rt-14-dev)
   # A real genealogy program that reads the GEDCOM files this program writes (about 40 s to install).
   packages+=(gramps)
 fi
@@ -37,8 +38,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$mode" = test ]; then
-  # The browser-driving library, at the version pinned in package-lock.json.
-  if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  # The browser-driving library and the XML parser, at the versions pinned in package-lock.json.
+  if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] ||
+     [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund
   fi
 fi

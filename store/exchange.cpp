@@ -1,6 +1,7 @@
 #include "store/exchange.h"
 
 #include <system_error>
+#include <vector>
 
 #include "host/json_read.h"
 #include "host/json_write.h"
@@ -36,18 +37,15 @@ Result<fs::path> exportTree(std::string_view id) {
 
 Result<std::string> importedText(std::string_view text, std::string_view id, std::int64_t modified) {
   const Fail notATree{"הקובץ אינו עץ משפחה"};
-  if (!json::checkDocument(text) || json::kindOf(text) != json::Kind::Object) return notATree;
-  auto members = json::membersOf(text);
-  std::erase_if(members, [](const json::Member& m) { return m.key == "id" || m.key == "modified"; });
+  if (json::kindOf(text) != json::Kind::Object) return notATree;
   std::string idText = json::quoted(id);
   std::string modifiedText;
   json::appendInteger(modifiedText, modified);  // whole milliseconds: exact below 2^53
-  members.push_back({"id", idText});
-  members.push_back({"modified", modifiedText});
+  const std::vector<json::Member> replace = {{"id", idText}, {"modified", modifiedText}};
   std::string out;
   // Room for some escapes written longer than they were read, so a large file is not copied again
   // halfway; pages never written cost nothing.
   out.reserve(text.size() + text.size() / 8 + 64);
-  if (!json::appendRewrittenObject(out, std::move(members), /*sortKeys=*/true)) return notATree;
+  if (!json::appendRewritten(out, text, /*sortKeys=*/true, replace)) return notATree;
   return out;
 }

@@ -392,6 +392,14 @@
     return typeof x === 'string' ? x : '';
   }
 
+  // The first max UTF-16 units of s, one fewer when the cut would split a surrogate pair: half a
+  // character is no text at all, and JSON and XML writers refuse it.
+  function cutText(s, max) {
+    if (s.length <= max) return s;
+    var code = s.charCodeAt(max - 1);
+    return s.slice(0, code >= 0xD800 && code <= 0xDBFF ? max - 1 : max);
+  }
+
   // "name honour (dates)": the dates are the last bracketed group when the text ends with it, the
   // honour the last one when whitespace stands before it.
   function parseName(text) {
@@ -412,7 +420,7 @@
       honor = m[1];
       s = s.slice(0, tailAt + m.index).trim();
     }
-    return { name: s.slice(0, FIELD_MAX), honor: honor, dates: dates.slice(0, FIELD_MAX) };
+    return { name: cutText(s, FIELD_MAX), honor: honor, dates: cutText(dates, FIELD_MAX) };
   }
 
   // The quick list's field setter: writes only what a line can say about a person.
@@ -457,7 +465,14 @@
         pid = addChild(t, t.root, '', '');
       }
       setFields(t, pid, parseName(pieces[0]));
-      for (var s = 1; s < pieces.length; s++) setFields(t, addSpouse(t, pid, ''), parseName(pieces[s]));
+      // The line's person is new and has no unions yet, so each spouse opens the next union, as
+      // addSpouse would do after looking through all of them: on one line of thousands of "&"
+      // that look would make the line take quadratic time.
+      for (var s = 1; s < pieces.length; s++) {
+        var spouse = person(t, '');
+        union(t, pid, spouse);
+        setFields(t, spouse, parseName(pieces[s]));
+      }
       added++;
       stack.push({ indent: indent, id: pid });
     }
@@ -534,8 +549,10 @@
 
   // Characters that XML 1.0 forbids would make the whole drawing unreadable as an image or
   // a print page, so they are dropped along with the escaping.
-  var XML_BAD = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/g;
-  var ESC_ANY = /[&<>"\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/;
+  // Half of a surrogate pair without its other half is no character either.
+  var XML_BAD = new RegExp('[\\u0000-\\u0008\\u000B\\u000C\\u000E-\\u001F\\uFFFE\\uFFFF]|' +
+    '[\\uD800-\\uDBFF](?![\\uDC00-\\uDFFF])|(?<![\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]', 'g');
+  var ESC_ANY = new RegExp('[&<>"]|' + XML_BAD.source);
   function esc(s) {
     if (s == null) return '';
     s = String(s);
@@ -624,11 +641,23 @@
       '>' + esc(r.s) + '</text>';
   }
 
+  // Clip ids given out in the drawing being made. Ids from a file may differ only in characters
+  // an id cannot hold ("a-1", "a1"), and "a1" with photo 10 would meet "a11" with photo 0; so the
+  // photo's number follows a "-", which no cleaned id holds, and a cleaned id met before gets a
+  // ".", which none holds either, and a number of its own.
+  var clipsUsed = new Set();
+  function clipBase(id) {
+    var base = 'ph' + String(id).replace(/[^A-Za-z0-9_]/g, ''), unique = base;
+    for (var k = 2; clipsUsed.has(unique); k++) unique = base + '.' + k;
+    clipsUsed.add(unique);
+    return unique;
+  }
+
   function photosSVG(c, line) {
-    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = 'ph' + String(c.id).replace(/[^A-Za-z0-9_]/g, '');
+    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = clipBase(c.id);
     var out = '';
     for (var i = 0; i < n; i++) {
-      var cx = start + i * 50 + 22, cid = clip + i;
+      var cx = start + i * 50 + 22, cid = clip + '-' + i;
       out += '<clipPath id="' + cid + '"><circle cx="' + num(cx) + '" cy="30" r="22"/></clipPath>' +
         '<image href="' + esc(c.photos[i]) + '" x="' + num(cx - 22) + '" y="8" width="44" height="44"' +
         ' preserveAspectRatio="xMidYMid slice" clip-path="url(#' + cid + ')"/>' +
@@ -964,6 +993,12 @@
       minX = Math.min(minX, n.cx - n.c.w / 2); maxX = Math.max(maxX, n.cx + n.c.w / 2);
       minY = Math.min(minY, n.cy - n.c.h / 2); maxY = Math.max(maxY, n.cy + n.c.h / 2);
     }
+    // The rings are drawn too: on a lopsided fan the outer ones reach past every card, and the
+    // page must hold them inside its frame. Each is a half circle above the centre.
+    for (i = 1; i < radius.length; i++) {
+      minX = Math.min(minX, -radius[i]); maxX = Math.max(maxX, radius[i]);
+      minY = Math.min(minY, -radius[i]);
+    }
     for (i = 0; i < nodes.length; i++) {
       n = nodes[i];
       n.x = n.cx - n.c.w / 2 - minX;
@@ -1122,6 +1157,7 @@
     if (!rootOf(t)) {
       return { svg: '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"></svg>', w: 400, h: 200 };
     }
+    clipsUsed = new Set();
     var fan = t.layout === 'fan', up = t.layout === 'up';
     var L = fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt);
     var title = textOf(t.title).trim(), sub = textOf(t.subtitle).trim();

@@ -114,7 +114,9 @@ TEST_F(DispatchTest, UncleanPathsRedirectAndUnknownPathsAre404) {
 TEST(CleanPath, MatchesTheLexicalRules) {
   struct Case { const char* in; const char* out; };
   const Case cases[] = {{"/", "/"}, {"/a/b", "/a/b"}, {"/a/b/", "/a/b/"}, {"//", "/"},
-                        {"/a/./b", "/a/b"}, {"/a/b/..", "/a"}, {"/a/b/../", "/a/"}, {"/../../x", "/x"}};
+                        {"/a/./b", "/a/b"}, {"/a/b/..", "/a"}, {"/a/b/../", "/a/"}, {"/../../x", "/x"},
+                        // without the leading slash: cleaned all the same, so one redirect does
+                        {"a//b", "/a/b"}, {"", "/"}, {"./x/../y/", "/y/"}, {"..", "/"}};
   for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in), c.out) << c.in;
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "host/json_read.h"
 #include "host/json_write.h"
+#include "tests/support/own_stack.h"
 
 namespace {
 
@@ -103,11 +108,60 @@ TEST(JsonReader, WholeDocumentIsExactlyOneValue) {
   const Case cases[] = {
       {R"({"a":1})", true}, {" \n\t{\"a\":1}\r\n ", true}, {R"({"a":1} x)", false},
       {R"({"a":1}{})", false}, {"", false}, {"   ", false}, {R"({"a":)", false}, {"[1,]", false},
+      {R"({"a":1,})", false}, {"[1 2]", false}, {R"({"a" 1})", false}, {"{1:2}", false}, {"01", false},
+      {"-", false}, {"1.", false}, {".5", false}, {"1e", false}, {"1e+", false}, {"+1", false}, {"tru", false},
+      {"nulls", false}, {"\"a\tb\"", false}, {R"("\x")", false}, {R"("\u12")", false}, {"[-0.0e+5,1E-2]", true},
+      {R"("\/\b\f\n\r\t\"\\")", true}, {" [ { } , [ ] , \"\xFF\" ] ", true},
   };
   for (const auto& c : cases) EXPECT_EQ(json::checkDocument(c.text).ok(), c.ok) << c.text;
 }
 
+TEST(JsonReader, HalfASurrogatePairIsAValidEscapeReadAsReplacement) {
+  struct Case { const char* literal; const char* decoded; };
+  const Case cases[] = {
+      {R"("\ud83d")", "\xEF\xBF\xBD"},
+      {R"("a\udc00b")", "a\xEF\xBF\xBD" "b"},
+      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\uDBFF\uDFFF\u05D0")", "\xF4\x8F\xBF\xBF\xD7\x90"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(json::checkDocument(c.literal).ok()) << c.literal;
+    EXPECT_EQ(json::decodeString(c.literal), c.decoded) << c.literal;
+  }
+  std::string rewritten;
+  ASSERT_TRUE(json::appendRewritten(rewritten, R"(["\ud83d!"])", true));
+  EXPECT_EQ(rewritten, "[\"\xEF\xBF\xBD!\"]");
+}
+
+TEST(JsonReader, NumbersTooSmallForADoubleAreZeroOfTheirSign) {
+  struct Case { std::string text; double value; bool negative; };
+  const Case cases[] = {
+      {"1e-400", 0, false}, {"-1e-400", 0, true}, {"2e-324", 0, false}, {"-123.45e-99999999999999999999", 0, true},
+      {"0." + std::string(400, '0') + "1", 0, false}, {"4.9e-324", 4.9e-324, false}, {"1e308", 1e308, false},
+      {"0e999999", 0, false},
+  };
+  for (const auto& c : cases) {
+    auto number = json::readDouble(c.text);
+    ASSERT_TRUE(number) << c.text;
+    EXPECT_EQ(*number, c.value) << c.text;
+    EXPECT_EQ(std::signbit(*number), c.negative) << c.text;
+  }
+  for (const std::string& tooLarge : std::vector<std::string>{"1e400", "-1e309", "1" + std::string(400, '0'), "0.0001e99999999999999999999"})
+    EXPECT_FALSE(json::readDouble(tooLarge)) << tooLarge;
+
+  auto fields = json::readDocumentObject(R"({"n":1e-400,"m":-1e-400})");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(*fields->number("n"), 0);
+  std::string rewritten;
+  ASSERT_TRUE(json::appendRewritten(rewritten, "[1e-400,-1e-400,{\"a\":-2e-999}]", true));
+  EXPECT_EQ(rewritten, R"([0,-0,{"a":-0}])");
+}
+
 TEST(JsonReader, DeepNestingIsRefusedWithoutCrashing) {
+  // On a thread with the host's stack of 8 MB, as a connection is served.
+  ASSERT_TRUE(runOnStack(8 << 20, [] {
   std::string fine(json::kMaxDepth, '[');
   fine += std::string(json::kMaxDepth, ']');
   EXPECT_TRUE(json::checkDocument(fine).ok());
@@ -122,6 +176,14 @@ TEST(JsonReader, DeepNestingIsRefusedWithoutCrashing) {
   std::string endless(1000000, '[');
   EXPECT_FALSE(json::readSmallObject(endless).ok());
   EXPECT_FALSE(json::readSmallObject(std::string(1000000, '{')).ok());
+  std::string mixed;  // objects and arrays in turn, a long string at the bottom
+  for (std::size_t i = 0; i < json::kMaxDepth / 2; ++i) mixed += "{\"k\":[";
+  mixed += "\"" + std::string(100000, 'x') + "\"";
+  for (std::size_t i = 0; i < json::kMaxDepth / 2; ++i) mixed += "]}";
+  std::string again;
+  ASSERT_TRUE(json::appendRewritten(again, mixed, true));
+  EXPECT_EQ(again, mixed);
+  }));
 }
 
 TEST(JsonReader, FieldsOfEveryKind) {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -55,9 +58,13 @@ class UniquePath : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  // The name uniquePath takes; the empty file that holds it is removed again, so the folder
+  // stays as the test laid it.
   std::string pick(const std::string& name, const std::string& ext) {
     fs::path path = uniquePath(folder_, name, ext);
     EXPECT_EQ(path.parent_path(), folder_);
+    EXPECT_TRUE(fs::is_regular_file(path) && fs::file_size(path) == 0) << path;
+    fs::remove(path);
     return path.filename().string();
   }
 
@@ -87,6 +94,22 @@ TEST_F(UniquePath, FoldersAndDanglingLinksAreTaken) {
   fs::create_directory(folder_ / "Family.etz");
   fs::create_symlink(folder_ / "nowhere", folder_ / "Family (2).etz");
   EXPECT_EQ(pick("Family", ".etz"), "Family (3).etz");
+}
+
+TEST_F(UniquePath, WritersAtTheSameMomentNeverShareAName) {
+  std::vector<std::string> names(8);
+  std::vector<std::thread> writers;
+  for (auto& name : names)
+    writers.emplace_back([&] { name = uniquePath(folder_, "Family", ".pdf").filename().string(); });
+  for (auto& writer : writers) writer.join();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names.back(), "Family.pdf");
+  EXPECT_EQ(uniquePath(folder_, "Family", ".pdf").filename(), "Family (9).pdf");
+}
+
+TEST_F(UniquePath, FolderThatTakesNoFileGivesNoPath) {
+  EXPECT_TRUE(uniquePath(folder_ / "missing", "Family", ".pdf").empty());
 }
 
 TEST_F(UniquePath, CountsPast999WithoutOverwriting) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/app.h"
+#include "host/idle.h"
 #include "output/output_routes.h"
 #include "platform/platform.h"
 #include "tests/support/temp_home.h"
@@ -131,6 +132,41 @@ TEST_F(PdfRun, TwoRunsOfOneTreeTakeThePlainAndTheNumberedName) {
   EXPECT_EQ(second->body,
             "{\"name\":\"כהן (2).pdf\",\"path\":\"" + (folder / "כהן (2).pdf").string() + "\"}\n");
   EXPECT_EQ(outputFiles(), (std::vector<std::string>{"כהן (2).pdf", "כהן.pdf"}));
+}
+
+TEST_F(PdfRun, TwoRunsAtOnceEachHaveTheirOwnNameAndPartFile) {
+  // Each stand-in waits, then writes its own pid into the part file it was given.
+  installBrowser("chromium", "/bin/sleep 0.5\n{ echo $$; /usr/bin/head -c 1200 /dev/zero; } > \"$out\"");
+  Result<Reply> first = Fail{""}, second = Fail{""};
+  std::thread other([&] { second = postPdf("כהן"); });
+  first = postPdf("כהן");
+  other.join();
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_NE(first->body, second->body);
+  EXPECT_EQ(outputFiles(), (std::vector<std::string>{"כהן (2).pdf", "כהן.pdf"}));
+  std::ifstream a(home.outputFolder() / "כהן.pdf"), b(home.outputFolder() / "כהן (2).pdf");
+  std::string pidA, pidB;
+  std::getline(a, pidA);
+  std::getline(b, pidB);
+  EXPECT_NE(pidA, pidB) << "one browser's file under both names";
+}
+
+TEST_F(PdfRun, ARunInProgressKeepsTheHostAlive) {
+  installBrowser("chromium", "/bin/sleep 0.5\n/usr/bin/head -c 1200 /dev/zero > \"$out\"");
+  auto longAgo = std::chrono::steady_clock::now() - 10min;
+  app.ping = longAgo;
+  std::thread run([&] { EXPECT_TRUE(postPdf("כהן").ok()); });
+  for (int i = 0; i < 100; ++i) {  // until the run has begun: the stand-in browser takes 0.5 s
+    {
+      std::lock_guard lock(app.mu);
+      if (app.running > 0) break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(pageGone(app, std::chrono::steady_clock::now() + 10min)) << "the page is waiting for the PDF";
+  run.join();
+  EXPECT_FALSE(pageGone(app, std::chrono::steady_clock::now())) << "the end of the run counts as contact";
+  EXPECT_TRUE(pageGone(app, std::chrono::steady_clock::now() + 46s));
 }
 
 TEST_F(PdfRun, TooSmallResultCountsAsNoPdf) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "host/app.h"
@@ -52,6 +53,8 @@ TEST(ReadPrint, AcceptsOrRefusesJobs) {
       {jobBody("42", "297", "420"), kTooBig, "drawing as a number"},
       {jobBody(svg, "297", "1e400"), kTooBig, "a number out of range"},
       {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420,\"title\":7}", kTooBig, "title as a number"},
+      {"{\"svg\":\"<svg></svg>\",\"w\":297,\"h\":420,\"margin\":1e-400}", "", "a margin too small for a double is 0"},
+      {jobBody(svg, "297", "-1e-400"), kBadSize, "a height too small for a double is 0, not too big"},
   };
   for (const auto& c : cases) {
     auto job = readPrint(c.body);
@@ -178,6 +181,14 @@ TEST_F(PrintRoutes, KeyOfAPdfRunOpensThePageOnlyWhileTheRunLasts) {
     EXPECT_NE(other.text(), used);
   }
   EXPECT_EQ(printPage("k=" + used).status, 403);
+}
+
+TEST_F(PrintRoutes, KeyOfAPdfRunShowsThatRunsJobWhateverIsPostedMeanwhile) {
+  auto own = std::make_shared<const PrintJob>(PrintJob{"<svg>own</svg>", 297, 420, 8, "first"});
+  PrintKey key(own);
+  ASSERT_TRUE(post("{\"svg\":\"<svg>later</svg>\",\"w\":297,\"h\":420}").ok());
+  EXPECT_NE(printPage("k=" + key.text()).body.find("own"), std::string::npos);
+  EXPECT_NE(printPage("k=" + app.token).body.find("later"), std::string::npos);
 }
 
 TEST_F(PrintRoutes, NoJobYetIsNotFound) {

@@ -49,6 +49,17 @@ TEST_F(TreeStore, SaveStoresTheExactBytes) {
   EXPECT_EQ(StoreHome::read(file(kId)), second);
 }
 
+// What the page's JSON.stringify sends for a name that holds half of a surrogate pair (cut by an
+// older editor): a valid escape, saved byte for byte, with the title read as U+FFFD.
+TEST_F(TreeStore, HalfASurrogatePairIsSavedAsSent) {
+  std::string bytes = R"({"id":")" + std::string(kId) +
+                      R"(","title":"כהן \ud83d","people":{"p1":{"name":"משה\udc00"}},"modified":5})";
+  Reply reply = home_.post(routeSave, bytes);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.body, "{\"id\":\"0123456789abcdef\",\"title\":\"כהן \xEF\xBF\xBD\",\"people\":1,\"modified\":5}\n");
+  EXPECT_EQ(StoreHome::read(file(kId)), bytes);
+}
+
 struct SaveFail {
   std::string body;
   bool cut;

@@ -190,6 +190,22 @@ describe('fan layout', () => {
     near(L.nodes[1].c.h, 36.44 + 15.18, 'taller card');
   });
 
+  test('the rings are inside the box, so a lopsided fan keeps them inside the frame', () => {
+    const { t, kids } = family(2);
+    for (const n of ['א', 'ב', 'ג']) FT.addChild(t, kids[0], '', n);
+    const L = D.layoutFan(t, THEMES.scroll, {});
+    for (const r of L.radius.slice(1)) {
+      assert.ok(L.ox - r >= -1e-9 && L.ox + r <= L.w + 1e-9 && L.oy - r >= -1e-9, 'ring of radius ' + r);
+    }
+    t.layout = 'fan';
+    const { svg, w } = FT.render(t, {});
+    const [ox] = numbers(svg.match(/<g transform="translate\(([\d.-]+\.\d),/)[1]);
+    for (const ring of tags(svg, 'path').filter((p) => / A/.test(p.get('d') || ''))) {
+      const [x1, , , , , , , x2] = numbers(ring.get('d'));
+      assert.ok(ox + x1 >= 70 - 1e-6 && ox + x2 <= w - 70 + 1e-6, 'ring from ' + (ox + x1) + ' to ' + (ox + x2) + ' on ' + w);
+    }
+  });
+
   test('the drawing: rings, connectors from centre to centre, then cards', () => {
     const { t } = family(2);
     t.layout = 'fan';
@@ -241,5 +257,34 @@ describe('documents that break the rules', () => {
     const list = L.nodes.find((n) => n.c.list);
     assert.deepStrictEqual(list.c.ids, [byName(t, 'מנשה'), byName(t, 'אפרים')]);
     assert.strictEqual(list.gen, 4);
+  });
+});
+
+describe('photo clip ids', () => {
+  test('stay unique for ids that differ only in removed characters or run into a photo number', () => {
+    const photo = 'data:image/png;base64,AA';
+    const t = FT.blank('0123456789abcdef');
+    const add = (id, under) => {
+      t.people[id] = { name: id, honor: '', dates: '', note: '', photo, unions: [] };
+      if (under) t.unions['u' + under].kids.push(id);
+    };
+    add('a1');
+    t.root = 'a1';
+    t.unions.ua1 = { a: 'a1', b: '', kids: [] };
+    t.people.a1.unions.push('ua1');
+    for (let i = 0; i < 10; i++) { // eleven photos on one card: numbers 0 to 10
+      add('s' + i);
+      t.unions['us' + i] = { a: 'a1', b: 's' + i, kids: [] };
+      t.people.a1.unions.push('us' + i);
+    }
+    add('a11', 'a1');  // "pha11" + "0" met "pha1" + "10"
+    add('a-1', 'a1');  // cleaned to "a1"
+    t.show = { photos: true, spouses: true, compact: false };
+    const { svg } = FT.render(t, {});
+    const ids = [...svg.matchAll(/ id="([^"]*)"/g)].map((m) => m[1]);
+    assert.strictEqual(ids.length, 11 + 1 + 1 + 2, 'every photo has a clip (and the paper filters)');
+    assert.strictEqual(new Set(ids).size, ids.length, 'duplicate ids: ' + ids.join(' '));
+    const refs = [...svg.matchAll(/clip-path="url\(#([^)]*)\)"/g)].map((m) => m[1]);
+    assert.deepStrictEqual(refs, ids.filter((id) => id.startsWith('ph')));
   });
 });

@@ -59,6 +59,8 @@ describe('measuring, escaping and names', () => {
       [12, '12'],
       ['שם\u0001\u000b\uffff', 'שם'],   // characters no XML document may hold
       ['שורה\tו\nעוד', 'שורה\tו\nעוד'],
+      ['משה\ud83d', 'משה'],                            // half a pair, cut off by an older editor
+      ['\ude00a\ud83d\ud83d\ude00<', 'a\ud83d\ude00&lt;'], // lone halves dropped, a whole pair kept
     ];
     for (const [s, want] of cases) assert.strictEqual(D.esc(s), want, JSON.stringify(s));
   });
@@ -214,10 +216,10 @@ describe('card SVG', () => {
     const k = D.card(t, id, THEMES.scroll, ALL);
     near(k.w, 120, 'width'); near(k.h, 36.44 + 19.14 + 52, 'height');
     const svg = D.cardSVG(k, 0, 0, THEMES.scroll, 0);
-    assert.deepStrictEqual(tags(svg, 'clipPath').map((c) => c.get('id')), ['php1x0', 'php1x1']);
+    assert.deepStrictEqual(tags(svg, 'clipPath').map((c) => c.get('id')), ['php1x-0', 'php1x-1']);
     const img = tags(svg, 'image');
     assert.deepStrictEqual(img[0].attrs, [['href', 'data:image/png;base64,&quot;x&quot;&amp;'], ['x', '13'], ['y', '8'],
-      ['width', '44'], ['height', '44'], ['preserveAspectRatio', 'xMidYMid slice'], ['clip-path', 'url(#php1x0)']]);
+      ['width', '44'], ['height', '44'], ['preserveAspectRatio', 'xMidYMid slice'], ['clip-path', 'url(#php1x-0)']]);
     assert.strictEqual(img[1].get('x'), '63');
     const circles = tags(svg, 'circle').map((c) => [c.get('cx'), c.get('cy'), c.get('r'), c.get('stroke') || '']);
     assert.deepStrictEqual(circles, [['35', '30', '22', ''], ['35', '30', '22', '#8a5a2b'], ['85', '30', '22', ''],

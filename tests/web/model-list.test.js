@@ -228,3 +228,41 @@ describe('toList', () => {
     assert.deepEqual(back.people[idOf(back, 'ז"ל')].honor, '');
   });
 });
+
+describe('whole characters and long lines', () => {
+  it('never cuts a name or dates between the two halves of a pair', () => {
+    const emoji = '\u{1F600}'; // two UTF-16 units
+    const cases = [
+      // text, name, dates
+      [long(79) + emoji, long(79), ''],
+      [long(78) + emoji + 'ב', long(78) + emoji, ''],
+      ['משה (' + long(79) + emoji + ')', 'משה', long(79)],
+      [long(80) + emoji, long(80), ''],
+    ];
+    for (const [line, name, dates] of cases) {
+      const got = FT.parseName(line);
+      assert.equal(got.name, name);
+      assert.equal(got.dates, dates);
+      assert.ok(!/[\uD800-\uDBFF]$/.test(got.name) && !/[\uD800-\uDBFF]$/.test(got.dates), 'no half character left');
+    }
+  });
+
+  it('reads a line of many spouses in time linear in their number', () => {
+    // Counts reads of the document's unions: a look through all of a person's unions for every
+    // spouse would read them n * n / 2 times.
+    const n = 4000;
+    const t = FT.blank('0123456789abcdef');
+    let reads = 0;
+    const counted = new Proxy(t, {
+      get(target, key, receiver) {
+        if (key === 'unions') reads++;
+        return Reflect.get(target, key, receiver);
+      },
+    });
+    const { added } = FT.parseList(counted, 'אברהם' + ' & שרה'.repeat(n));
+    assert.equal(added, 1);
+    assert.equal(Object.keys(t.people).length, n + 1);
+    assert.equal(t.people[t.root].unions.length, n);
+    assert.ok(reads < 20 * n, reads + ' reads of the unions for ' + n + ' spouses');
+  });
+});
