@@ -275,11 +275,12 @@ describe('with the real browser behind the host', () => {
 
   test('when the browser cannot paint a canvas that large, the picture is made smaller, not blank', async () => {
     const { page, host } = ed;
-    // A browser's canvas limit: past 6000 pixels across it hands back an empty address.
+    // A browser's canvas limit: past 6000 pixels across it makes no file.
     await page.evaluate(() => {
-      const real = HTMLCanvasElement.prototype.toDataURL;
-      HTMLCanvasElement.prototype.toDataURL = function (...args) {
-        return this.width > 6000 ? 'data:,' : real.apply(this, args);
+      const real = HTMLCanvasElement.prototype.toBlob;
+      HTMLCanvasElement.prototype.toBlob = function (done, ...args) {
+        if (this.width > 6000) setTimeout(() => done(null));
+        else real.call(this, done, ...args);
       };
     });
     const d = await drawingSize(page);

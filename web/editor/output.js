@@ -105,21 +105,38 @@
     }).catch(fail);
   }
 
-  // Draws the picture at the given scale; null when the browser could not rasterise it at that
-  // size (it then yields an empty address or a canvas left transparent).
+  // Draws the picture at the given scale and resolves with its PNG in Base64; null when the browser
+  // could not rasterise it at that size (it then yields no file or a canvas left transparent).
+  // The PNG is encoded off the script thread: encoding a picture of 9000 pixels takes seconds, and a
+  // page held that long sends no keep-alive ping, so the host could take the page for closed.
   function rasterise(img, w, h, scale) {
     var canvas = document.createElement('canvas');
     canvas.width = Math.round(w * scale);
     canvas.height = Math.round(h * scale);
     var ctx = canvas.getContext('2d');
-    if (!ctx) return null;
+    if (!ctx) return Promise.resolve(null);
     ctx.scale(scale, scale);
     ctx.drawImage(img, 0, 0);
-    if (!drawn(ctx, canvas.width, canvas.height)) return null;
-    var address = canvas.toDataURL('image/png');
-    canvas.width = canvas.height = 0;
-    var comma = address.indexOf(',');
-    return comma > 0 && address.length > comma + 1 ? address.slice(comma + 1) : null;
+    if (!drawn(ctx, canvas.width, canvas.height)) return Promise.resolve(null);
+    return new Promise(function (resolve) {
+      canvas.toBlob(resolve, 'image/png');
+    }).then(function (blob) {
+      canvas.width = canvas.height = 0;
+      return blob && blob.size ? base64Of(blob) : null;
+    });
+  }
+
+  function base64Of(blob) {
+    return new Promise(function (resolve) {
+      var reader = new FileReader();
+      reader.onload = function () {
+        var address = String(reader.result);
+        var comma = address.indexOf(',');
+        resolve(comma > 0 && address.length > comma + 1 ? address.slice(comma + 1) : null);
+      };
+      reader.onerror = function () { resolve(null); };
+      reader.readAsDataURL(blob);
+    });
   }
 
   // The drawing paints its whole page, so a rasterised picture is never transparent at these points.
@@ -141,23 +158,25 @@
     var address = URL.createObjectURL(new Blob([out.svg], { type: 'image/svg+xml;charset=utf-8' }));
     img.onload = function () {
       var full = Math.min(PNG_SCALE_MAX, PNG_SIDE_MAX / Math.max(out.w, out.h));
-      var scale = full;
-      var data = rasterise(img, out.w, out.h, scale);
       // A picture too large for the browser is made smaller rather than saved blank.
-      while (!data && Math.max(out.w, out.h) * scale > PNG_SIDE_MIN) {
-        scale *= 0.7;
-        data = rasterise(img, out.w, out.h, scale);
+      function attempt(scale) {
+        return rasterise(img, out.w, out.h, scale).then(function (data) {
+          if (data || Math.max(out.w, out.h) * scale <= PNG_SIDE_MIN) return { data: data, scale: scale };
+          return attempt(scale * 0.7);
+        });
       }
-      URL.revokeObjectURL(address);
-      if (!data) {
-        pngFailed();
-        return;
-      }
-      var smaller = scale < full;
-      var size = Math.round(out.w * scale) + '×' + Math.round(out.h * scale);
-      call('/api/png', { title: title, data: data }).then(function (reply) {
-        busy();
-        saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
+      attempt(full).then(function (made) {
+        URL.revokeObjectURL(address);
+        if (!made.data) {
+          pngFailed();
+          return;
+        }
+        var smaller = made.scale < full;
+        var size = Math.round(out.w * made.scale) + '×' + Math.round(out.h * made.scale);
+        return call('/api/png', { title: title, data: made.data }).then(function (reply) {
+          busy();
+          saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
+        });
       }).catch(fail);
     };
     img.onerror = function () {
