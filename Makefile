@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds and starts the program.
-# make test  installs what is missing, builds, runs every test suite and cross-builds for Windows.
-.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e bench clean
+# make test  installs what is missing, builds, runs every test suite, cross-builds for Windows and
+#            runs the end-to-end tests against the Windows program under Wine.
+.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-windows bench clean
 
 JOBS ?= 2
 
@@ -8,7 +9,7 @@ run: setup-run build
 	./build/zorvandel
 
 test: setup-test build
-	$(MAKE) test-cpp test-web test-browser test-e2e windows
+	$(MAKE) test-cpp test-web test-browser test-e2e windows test-windows
 	@echo "All test suites passed."
 
 setup-run:
@@ -26,6 +27,12 @@ windows:
 	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build-windows -j$(JOBS)
 	@test -f build-windows/zorvandel.exe && echo "Built build-windows/zorvandel.exe"
+
+# The end-to-end tests again, against the Windows program under Wine, with a stand-in for the
+# programs it starts (the browser, the shell opener).
+test-windows: windows
+	x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -static -o build-windows/recording-stub.exe tests/e2e/recording_stub.cpp -lws2_32 -lshell32
+	tests/e2e/wine.sh build-windows/zorvandel.exe build-windows/recording-stub.exe
 
 test-cpp:
 	cd build && ctest --output-on-failure -j$(JOBS)

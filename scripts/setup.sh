@@ -11,9 +11,10 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
 # browser for the app window and for PDF files, and Hebrew fonts for the drawings.
 packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core xdg-utils)
-# What the tests add: GoogleTest, the Windows cross-compiler, PDF tools and Node.js with npm.
+# What the tests add: GoogleTest, the Windows cross-compiler, Wine to run the Windows program, PDF
+# tools and Node.js with npm.
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev g++-mingw-w64-x86-64 poppler-utils)
+  packages+=(libgtest-dev g++-mingw-w64-x86-64 wine64 poppler-utils)
 fi
 
 missing=()
