@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
-const { startHost } = require('./host.js');
+const { startHost, sleep } = require('./host.js');
 
 const IN_A_ROW = 3000;
 const AT_ONCE = 300;
@@ -28,7 +28,8 @@ test('the host answers every request on its own connection and stays up', async 
       try {
         check(await kinds[i % kinds.length](), i);
       } catch (err) {
-        assert.fail('request ' + i + ' in a row: ' + err.message + ' (host exit code ' + host.child.exitCode + ')');
+        const ended = await Promise.race([host.exited.then((code) => 'ended with code ' + code), sleep(1000).then(() => 'still running')]);
+        assert.fail('request ' + i + ' in a row: ' + err.message + '; the host ' + ended);
       }
     }
     assert.deepStrictEqual(failures, []);

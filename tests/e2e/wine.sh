@@ -35,10 +35,12 @@ profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Publi
 rm -f "$profile/Documents"
 mkdir -p "$profile/Documents"
 "$wineserver" -p
+echo "Wine prefix ready after $SECONDS s"
 
 status=0
 for f in "${files[@]}"; do
   echo "== $f (Windows, under Wine)"
   ZORVANDEL_BIN="$program" ZORVANDEL_STUB="$stub" flock /tmp/zorvandel-port.lock node --test "$f" || status=1
 done
+echo "Tests under Wine done after $SECONDS s"
 exit $status
