@@ -29,11 +29,17 @@ trap 'exit 1' INT TERM
 # real folder. The tests point the profile folders at each test's home in the same way.
 mkdir -p "$run/home"
 echo "Making a Wine prefix in $WINEPREFIX"
-HOME="$run/home" "$wine" wineboot -i >/dev/null 2>&1
-"$wineserver" -w
-profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n 1)
-rm -f "$profile/Documents"
-mkdir -p "$profile/Documents"
+if ! HOME="$run/home" "$wine" wineboot -i >"$run/wineboot.log" 2>&1; then
+  cat "$run/wineboot.log"
+  exit 1
+fi
+"$wineserver" -w  # until the first start of Wine's own services has finished writing the prefix
+for profile in "$WINEPREFIX"/drive_c/users/*; do
+  if [ "$(basename "$profile")" != Public ]; then
+    rm -f "$profile/Documents"
+    mkdir -p "$profile/Documents"
+  fi
+done
 "$wineserver" -p
 echo "Wine prefix ready after $SECONDS s"
 
