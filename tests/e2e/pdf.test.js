@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startHost, WINDOWS } = require('./host.js');
+const { startHost, sleep, waitForFile, WINDOWS } = require('./host.js');
 const FT = require('../../web/tree.js');
 
 const ADVICE = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".';
@@ -141,7 +141,12 @@ describe('PDF without a browser', () => {
 // Only where the real browser cannot run; the Linux build is checked with Chromium above.
 describe('PDF through a stub browser', { skip: !WINDOWS && 'the Linux build makes its PDFs with the real Chromium' }, () => {
   let host;
-  before(async () => { host = await startHost({ browser: 'stub' }); });
+  before(async () => {
+    host = await startHost({ browser: 'stub' });
+    // The app window is the browser's first start; its arguments are not the PDF run's.
+    for (let waited = 0; waited < 10000 && !/--app=/.test(await waitForFile(host.browserLog)); waited += 100) await sleep(100);
+    fs.rmSync(host.browserLog, { force: true });
+  });
   after(async () => { if (host) await host.stop(); });
 
   test('the browser is given the print page and the ".part" file, which takes the final name', async () => {
