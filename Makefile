@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds and starts the program.
-# make test  installs what is missing, builds, runs every test suite and cross-builds for Windows.
-.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor bench clean \
-	sanitize test-sanitize test-fuzz fuzz
+# make test  installs what is missing, builds, runs every test suite, cross-builds for Windows and
+#            runs the end-to-end tests against the Windows program under Wine.
+.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor \
+	test-windows bench clean sanitize test-sanitize test-fuzz fuzz
 
 JOBS ?= 2
 # Seconds each fuzz target runs: briefly in every test run, as long as asked in `make fuzz`.
@@ -12,7 +13,7 @@ run: setup-run build
 	./build/zorvandel
 
 test: setup-test build
-	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows
+	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows test-windows
 	@echo "All test suites passed."
 
 setup-run:
@@ -30,6 +31,12 @@ windows:
 	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build-windows -j$(JOBS)
 	@test -f build-windows/zorvandel.exe && echo "Built build-windows/zorvandel.exe"
+
+# The end-to-end tests again, against the Windows program under Wine, with a stand-in for the
+# programs it starts (the browser, the shell opener).
+test-windows: windows
+	x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -static -o build-windows/recording-stub.exe tests/e2e/recording_stub.cpp -lws2_32 -lshell32
+	tests/e2e/wine.sh build-windows/zorvandel.exe build-windows/recording-stub.exe
 
 test-cpp:
 	cd build && ctest --output-on-failure -j$(JOBS)

@@ -23,7 +23,7 @@ using tcp = asio::ip::tcp;
 class Listener {
  public:
   asio::io_context context;
-  tcp::acceptor acceptor{context};
+  tcp::acceptor acceptor{context};  // declared after its context, so destroyed before it
 };
 
 void ListenerDeleter::operator()(Listener* listener) const { delete listener; }
@@ -47,11 +47,15 @@ constexpr auto kHeaderTime = std::chrono::seconds(5);
 
 // One connection, on its own thread with its own io_context: each step is started and then run to
 // completion, which gives plain sequential code with the stream's deadline still in force.
+//
+// The socket is accepted straight into the stream and never moved: on Windows even a moved-from
+// socket takes its io_context's lock when destroyed, so no socket object may outlive the context it
+// was opened on. The members are declared context first, so the stream always goes before it.
 class Connection {
  public:
-  Connection(std::unique_ptr<asio::io_context> context, tcp::socket socket, App& app,
-             const std::vector<Route>& table)
-      : context_(std::move(context)), stream_(std::move(socket)), app_(app), table_(table) {}
+  Connection(App& app, const std::vector<Route>& table) : app_(app), table_(table) {}
+
+  tcp::socket& socket() { return stream_.socket(); }
 
   void run() {
     while (serveOne()) {
@@ -188,8 +192,8 @@ class Connection {
     return !ec;
   }
 
-  std::unique_ptr<asio::io_context> context_;
-  beast::tcp_stream stream_;
+  std::unique_ptr<asio::io_context> context_ = std::make_unique<asio::io_context>(1);
+  beast::tcp_stream stream_{*context_};
   beast::flat_buffer buffer_;
   App& app_;
   const std::vector<Route>& table_;
@@ -199,9 +203,9 @@ class Connection {
 
 void serve(Listener& listener, App& app, const std::vector<Route>& table) {
   for (;;) {
-    auto context = std::make_unique<asio::io_context>(1);
+    auto connection = std::make_unique<Connection>(app, table);
     beast::error_code ec;
-    tcp::socket socket = listener.acceptor.accept(*context, ec);
+    listener.acceptor.accept(connection->socket(), ec);
     if (ec) {
       if (ec == asio::error::connection_aborted || ec == asio::error::interrupted) continue;
       if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space) {
@@ -210,8 +214,7 @@ void serve(Listener& listener, App& app, const std::vector<Route>& table) {
       }
       return;
     }
-    std::thread([context = std::move(context), socket = std::move(socket), &app, &table]() mutable {
-      Connection(std::move(context), std::move(socket), app, table).run();
-    }).detach();
+    // Only the owner moves to the thread; the socket and its context end together there.
+    std::thread([connection = std::move(connection)] { connection->run(); }).detach();
   }
 }

@@ -1,8 +1,29 @@
 #include "host/settings.h"
 
+#include <algorithm>
+
 #include "host/json_read.h"
 #include "host/json_write.h"
 #include "platform/platform.h"
+
+int nestingDepth(std::string_view raw) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 std::filesystem::path settingsPath() {
   return platform::configDir() / "Zorvandel" / "settings.json";
@@ -31,7 +52,8 @@ Settings settingsFromText(std::string_view text) {
   if (auto accepted = fields->raw("accepted"); accepted && json::kindOf(*accepted) == json::Kind::Boolean)
     settings.accepted = accepted->find("true") != std::string_view::npos;
   if (auto last = fields->text("last")) settings.last = *last;
-  if (auto prefs = fields->raw("prefs")) settings.prefs = json::compact(*prefs);
+  if (auto prefs = fields->raw("prefs"); prefs && nestingDepth(*prefs) <= kPrefsDepthLimit)
+    settings.prefs = json::compact(*prefs);
   return settings;
 }
 

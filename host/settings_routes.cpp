@@ -64,6 +64,8 @@ Result<Reply> routePrefs(App& app, const Request& request) {
   auto last = fields->text("last");
   if (!last) return last.error();
   auto prefs = fields->raw("prefs");
+  // Refused whole, before anything changes: the settings stay as they were.
+  if (prefs && nestingDepth(*prefs) > kPrefsDepthLimit) return Fail{"ההעדפות מקוננות לעומק רב מדי"};
   {
     std::lock_guard lock(app.mu);
     if (last->empty()) app.settings.last.clear();

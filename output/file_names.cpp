@@ -1,5 +1,7 @@
 #include "output/file_names.h"
 
+#include <cctype>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -49,6 +51,26 @@ std::u32string trimmed(const std::u32string& text, Drop drop) {
   return text.substr(start, end - start);
 }
 
+// Where a name that Windows takes for a device ends (CON, nul, COM1, LPT1.txt, "aux ." and so on),
+// or 0 when it is an ordinary name. Windows looks at the part before the first dot, without the
+// spaces at its end, whatever the letter case; writing to such a name writes to the device.
+std::size_t deviceNameEnd(const std::u32string& name) {
+  std::size_t end = name.find(U'.');
+  if (end == std::u32string::npos) end = name.size();
+  while (end > 0 && name[end - 1] == U' ') --end;
+  std::u32string stem;
+  for (std::size_t i = 0; i < end; ++i)
+    stem += name[i] < 0x80 ? static_cast<char32_t>(std::toupper(static_cast<int>(name[i]))) : name[i];
+  for (std::u32string_view device : {U"CON", U"PRN", U"AUX", U"NUL", U"CONIN$", U"CONOUT$"})
+    if (stem == device) return end;
+  // COM0 to COM9 and LPT0 to LPT9, and the superscript digits one to three that Windows counts too.
+  if (stem.size() == 4 && (stem.starts_with(U"COM") || stem.starts_with(U"LPT"))) {
+    char32_t digit = stem[3];
+    if ((digit >= U'0' && digit <= U'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3) return end;
+  }
+  return 0;
+}
+
 // Takes the name by making the file: a check first and a write later would let another writer
 // (a second run at the same moment, another program) take the name in between. Not following
 // links: a dangling link is a name in use, and writing through it would land somewhere else.
@@ -68,6 +90,12 @@ std::string fileName(std::string_view title) {
   if (name.empty()) return "עץ משפחה";
   // Cut without trimming again, so the name may end in a space or a dot.
   if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+  // A device name gets a character after the device's word, so it names a real file on every
+  // system; on Linux too, so that a file made there can still be copied to Windows.
+  if (std::size_t end = deviceNameEnd(name)) {
+    name.insert(end, 1, U'_');
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+  }
   return utf8(name);
 }
 

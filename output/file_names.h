@@ -5,7 +5,8 @@
 #include <string_view>
 
 // A file name without extension made from a tree's title: trimmed, stripped of the characters no
-// file system accepts, at most 60 code points, "עץ משפחה" when nothing is left. Never empty.
+// file system accepts, at most 60 code points, "עץ משפחה" when nothing is left, and never a name
+// that Windows takes for a device ("NUL" becomes "NUL_"). Never empty.
 std::string fileName(std::string_view title);
 
 // The first free path in `folder` among name+extension, "name (2)"+extension, "name (3)"... The

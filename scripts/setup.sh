@@ -11,10 +11,11 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
 # browser for the app window and for PDF files, and Hebrew fonts for the drawings.
 packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback xdg-utils)
-# What the tests add: GoogleTest, the Windows cross-compiler, PDF tools, Node.js with npm, clang with
-# its sanitizer and libFuzzer runtimes for the sanitizer build and the fuzz targets, and gramps.
+# What the tests add: GoogleTest, the Windows cross-compiler, Wine to run the Windows program, PDF
+# tools, Node.js with npm, clang with its sanitizer and libFuzzer runtimes for the sanitizer build and
+# the fuzz targets, and gramps.
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev g++-mingw-w64-x86-64 poppler-utils clang-14 libclang-rt-14-dev)
+  packages+=(libgtest-dev g++-mingw-w64-x86-64 wine64 poppler-utils clang-14 libclang-rt-14-dev)
   # A real genealogy program that reads the GEDCOM files this program writes (about 40 s to install).
   packages+=(gramps)
 fi

@@ -5,21 +5,14 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
-const { startHost, stubFolder, sleep, BINARY } = require('./host.js');
+const { startHost, sleep, waitForFile } = require('./host.js');
 
-function settingsFile(home) {
-  return path.join(home, '.config', 'Zorvandel', 'settings.json');
-}
-
-async function waitForFile(file, ms = 3000) {
-  for (let waited = 0; waited < ms && !fs.existsSync(file); waited += 25) await sleep(25);
-  await sleep(50);
-  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+function settingsFile(host) {
+  return host.onDisk(host.paths.settings);
 }
 
 test('the editor page, the guard and the settings routes', async () => {
-  const host = await startHost({ stubs: ['chromium'] });
+  const host = await startHost({ browser: 'stub' });
   try {
     const page = await host.request('GET', '/', { headers: { Host: '127.0.0.1:47827' } });
     assert.strictEqual(page.status, 200);
@@ -59,7 +52,7 @@ test('the editor page, the guard and the settings routes', async () => {
     assert.deepStrictEqual(
       { accepted: first.accepted, last: first.last, prefs: first.prefs, trees: first.trees },
       { accepted: false, last: '', prefs: null, trees: [] });
-    assert.strictEqual(first.folder, path.join(host.home, 'Documents', 'עצי משפחה'));
+    assert.strictEqual(first.folder, host.paths.output);
     assert.match(first.today, /^\S+ ב\S+( \S+)? \S+$/);
 
     assert.strictEqual((await host.call('/api/accept')).body.toString(), 'true\n');
@@ -69,14 +62,14 @@ test('the editor page, the guard and the settings routes', async () => {
     let state = JSON.parse((await host.call('/api/state')).body);
     assert.strictEqual(state.last, id);
     assert.deepStrictEqual(state.prefs, { style: 'royal' });
-    assert.strictEqual(fs.readFileSync(settingsFile(host.home), 'utf8'),
+    assert.strictEqual(fs.readFileSync(settingsFile(host), 'utf8'),
       '{\n  "accepted": true,\n  "last": "0123456789abcdef",\n  "prefs": {\n    "style": "royal"\n  }\n}');
 
     await host.call('/api/prefs', { last: '', prefs: null });
     state = JSON.parse((await host.call('/api/state')).body);
     assert.strictEqual(state.last, '');
     assert.strictEqual(state.prefs, null);
-    assert.ok(!fs.readFileSync(settingsFile(host.home), 'utf8').includes('"last"'));
+    assert.ok(!fs.readFileSync(settingsFile(host), 'utf8').includes('"last"'));
 
     const broken = await host.call('/api/prefs', '{"last": ');
     assert.strictEqual(broken.status, 400);
@@ -134,17 +127,44 @@ test('a whole document must fit its limit', async () => {
   }
 });
 
-test('a second start opens a window on the running instance and ends', async () => {
-  const host = await startHost({ stubs: ['chromium'] });
+test('prefs nested too deeply are refused and change nothing', async () => {
+  const host = await startHost();
   try {
-    const log = path.join(host.stubDir, 'chromium.log');
+    const id = '0123456789abcdef';
+    await host.call('/api/prefs', { last: id, prefs: { style: 'royal', size: { w: 420, h: 297 } } });
+    const before = fs.readFileSync(settingsFile(host), 'utf8');
+    // Objects inside objects, `levels` deep with the prefs object itself.
+    const nested = (levels) => '{"a":'.repeat(levels - 1) + '{}' + '}'.repeat(levels - 1);
+
+    // 9,998 levels in 20 KB once made a settings file of 200 MB, every level indented.
+    for (const prefs of [nested(9), nested(9998), '[' + nested(20) + ']']) {
+      const reply = await host.call('/api/prefs', '{"last":"","prefs":' + prefs + '}');
+      assert.strictEqual(reply.status, 400);
+      assert.strictEqual(reply.body.toString(), 'ההעדפות מקוננות לעומק רב מדי\n');
+    }
+    const state = JSON.parse((await host.call('/api/state')).body);
+    assert.strictEqual(state.last, id, 'the last tree is kept too');
+    assert.deepStrictEqual(state.prefs, { style: 'royal', size: { w: 420, h: 297 } });
+    assert.strictEqual(fs.readFileSync(settingsFile(host), 'utf8'), before);
+
+    const atLimit = await host.call('/api/prefs', '{"last":"","prefs":' + nested(8) + '}');
+    assert.strictEqual(atLimit.status, 200, atLimit.body.toString());
+    assert.strictEqual((await host.call('/api/state')).body.toString().match(/"prefs":(.*?),"today"/)[1], nested(8));
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a second start opens a window on the running instance and ends', async () => {
+  const host = await startHost({ browser: 'stub' });
+  try {
+    const log = host.browserLog;
     const firstWindow = await waitForFile(log);
-    assert.match(firstWindow, /^--app=http:\/\/127\.0\.0\.1:47827\/\n--user-data-dir=.*Zorvandel\/window\n--no-first-run\n/);
+    assert.ok(firstWindow.startsWith('--app=http://127.0.0.1:47827/\n--user-data-dir=' +
+      host.join(host.paths.data, 'window') + '\n--no-first-run\n'), firstWindow);
     fs.unlinkSync(log);
 
-    const second = spawn(BINARY, [], { env: { HOME: host.home, PATH: host.stubDir + ':/usr/bin:/bin' }, stdio: 'ignore' });
-    const code = await new Promise((resolve) => second.on('exit', resolve));
-    assert.strictEqual(code, 0);
+    assert.strictEqual(await host.startAgain(), 0);
     assert.match(await waitForFile(log), /^--app=http:\/\/127\.0\.0\.1:47827\/\n/);
     // The running instance kept its token.
     assert.strictEqual((await host.call('/api/ping')).status, 200);
@@ -153,20 +173,29 @@ test('a second start opens a window on the running instance and ends', async () 
   }
 });
 
+test('without a browser the page opens with the default handler', async () => {
+  const host = await startHost({ browser: 'none' });
+  try {
+    assert.strictEqual(await waitForFile(host.openerLog), host.openedText('http://127.0.0.1:47827/'));
+  } finally {
+    await host.stop();
+  }
+});
+
 test('a browser left running does not keep the port after the host ends', async () => {
   // The stub browser lives on after the host, as a real app window would.
-  const home = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zorvandel-home-'));
-  stubFolder(path.join(home, 'stubs'), ['chromium'], '#!/bin/sh\necho $$ > "$0.pid"\nexec sleep 30\n');
-  const first = await startHost({ home });
-  await sleep(500);  // the window opens 150 ms after start
-  await first.stop();
-  const second = await startHost({ home });
+  const first = await startHost({ browser: 'linger' });
   try {
-    assert.notStrictEqual(second.token, first.token);
+    await waitForFile(first.browserLog);  // the window opens 150 ms after start
+    await first.stop();
+    const second = await startHost({ home: first.home, browser: 'stub' });
+    try {
+      assert.notStrictEqual(second.token, first.token);
+    } finally {
+      await second.stop();
+    }
   } finally {
-    await second.stop();
-    const pidFile = path.join(home, 'stubs', 'chromium.pid');
-    if (fs.existsSync(pidFile)) process.kill(Number(fs.readFileSync(pidFile, 'utf8')), 'SIGKILL');
+    first.releaseBrowser();
   }
 });
 

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startHost } = require('./host.js');
+const { startHost, sleep, waitForFile, WINDOWS } = require('./host.js');
 const FT = require('../../web/tree.js');
 
 const ADVICE = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".';
@@ -55,7 +55,11 @@ async function callWhilePinging(host, route, body) {
   }
 }
 
-describe('PDF through the headless browser', () => {
+// Wine has no Edge to print with, so the Windows program's real PDF is not made here; the stub
+// browser below checks what the host asks of the browser and what it does with the file.
+const NO_REAL_BROWSER = WINDOWS && 'under Wine there is no Edge: a real PDF is made only by the Linux build';
+
+describe('PDF through the headless browser', { skip: NO_REAL_BROWSER }, () => {
   let host;
   before(async () => { host = await startHost(); });
   after(async () => { if (host) await host.stop(); });
@@ -121,8 +125,7 @@ describe('PDF through the headless browser', () => {
 describe('PDF without a browser', () => {
   let host;
   before(async () => {
-    const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-nobrowser-'));
-    host = await startHost({ env: { PATH: empty } });
+    host = await startHost({ browser: 'none' });
   });
   after(async () => { if (host) await host.stop(); });
 
@@ -130,7 +133,56 @@ describe('PDF without a browser', () => {
     const reply = await host.call('/api/pdf', printJob(297, 210, 5, 'לוי'));
     assert.strictEqual(reply.status, 400);
     assert.strictEqual(reply.body.toString(), ADVICE + '\n');
-    const folder = path.join(host.home, 'Documents', 'עצי משפחה');
+    const folder = host.onDisk(host.paths.output);
     assert.deepStrictEqual(fs.existsSync(folder) ? fs.readdirSync(folder) : [], []);
+  });
+});
+
+// Only where the real browser cannot run; the Linux build is checked with Chromium above.
+describe('PDF through a stub browser', { skip: !WINDOWS && 'the Linux build makes its PDFs with the real Chromium' }, () => {
+  let host;
+  before(async () => {
+    host = await startHost({ browser: 'stub' });
+    // The app window is the browser's first start; its arguments are not the PDF run's.
+    for (let waited = 0; waited < 10000 && !/--app=/.test(await waitForFile(host.browserLog)); waited += 100) await sleep(100);
+    fs.rmSync(host.browserLog, { force: true });
+  });
+  after(async () => { if (host) await host.stop(); });
+
+  test('the browser is given the print page and the ".part" file, which takes the final name', async () => {
+    const reply = await callWhilePinging(host, '/api/pdf', printJob(420, 297, 8, 'משפחת כהן'));
+    assert.strictEqual(reply.status, 200, reply.body.toString());
+    const saved = JSON.parse(reply.body);
+    assert.deepStrictEqual(saved, { name: 'משפחת כהן.pdf', path: host.join(host.paths.output, 'משפחת כהן.pdf') });
+    assert.deepStrictEqual(fs.readdirSync(host.onDisk(host.paths.output)), ['משפחת כהן.pdf'], 'no ".part" file is left');
+
+    const args = fs.readFileSync(host.browserLog, 'utf8').split('\n').slice(0, -1);
+    const address = args.pop();
+    assert.deepStrictEqual(args.filter((arg) => arg !== '--no-sandbox'), [
+      '--headless=new', '--disable-gpu', '--no-first-run', '--no-pdf-header-footer',
+      '--user-data-dir=' + host.join(host.paths.data, 'pdf'), '--virtual-time-budget=4000',
+      '--print-to-pdf=' + saved.path + '.part',
+    ]);
+    // A key of its own for this run, never the access token.
+    const key = /^http:\/\/127\.0\.0\.1:47827\/print\?k=([0-9a-f]{48})$/.exec(address);
+    assert.ok(key, address);
+    assert.notStrictEqual(key[1], host.token);
+    // The stub fetched that address while the host waited for it, and got the print page of this job.
+    const file = fs.readFileSync(host.onDisk(saved.path), 'utf8');
+    assert.ok(file.startsWith('%PDF-') && file.includes('HTTP/1.1 200') && file.includes('"title":"משפחת כהן"'));
+  });
+
+  test('a second PDF of the same tree takes the name numbered 2', async () => {
+    const reply = await callWhilePinging(host, '/api/pdf', printJob(297, 210, 5, 'משפחת כהן'));
+    assert.strictEqual(reply.status, 200, reply.body.toString());
+    assert.strictEqual(JSON.parse(reply.body).name, 'משפחת כהן (2).pdf');
+  });
+
+  test('a browser that ends without a PDF leaves no file and gives the advice', async () => {
+    fs.writeFileSync(host.browserFile + '.nopdf', '');
+    const reply = await callWhilePinging(host, '/api/pdf', printJob(297, 210, 5, 'לוי'));
+    assert.strictEqual(reply.status, 400);
+    assert.strictEqual(reply.body.toString(), ADVICE + '\n');
+    assert.deepStrictEqual(fs.readdirSync(host.onDisk(host.paths.output)).sort(), ['משפחת כהן (2).pdf', 'משפחת כהן.pdf']);
   });
 });

@@ -5,15 +5,13 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startHost, sleep } = require('./host.js');
+const { startHost, waitForFile } = require('./host.js');
 
 const ID = '0123456789abcdef';
 
-function treesDir(home) {
-  return path.join(home, '.local', 'share', 'Zorvandel', 'trees');
-}
-function outputDir(home) {
-  return path.join(home, 'Documents', 'עצי משפחה');
+// The folders on this machine's disk, for reading what the host wrote.
+function treesDir(host) {
+  return host.onDisk(host.join(host.paths.data, 'trees'));
 }
 
 async function json(reply) {
@@ -23,7 +21,7 @@ async function json(reply) {
 }
 
 test('a tree saved, listed, exported, imported and deleted', async () => {
-  const host = await startHost({ stubs: ['chromium'] });  // no real app window
+  const host = await startHost({ browser: 'stub' });  // no real app window
   try {
     assert.strictEqual((await host.call('/api/trees')).body.toString(), '[]\n');
 
@@ -35,7 +33,7 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
       '"people":{"p1":{"name":"אברהם","honor":"","dates":"","note":"","photo":"","unions":[]}},"unions":{},"x":1.0}';
     const head = await json(await host.call('/api/tree/save', doc));
     assert.deepStrictEqual(head, { id: ID, title: 'משפחת <כהן>/צפון', people: 1, modified: 1734000000000 });
-    assert.strictEqual(fs.readFileSync(path.join(treesDir(host.home), ID + '.json'), 'utf8'), doc);
+    assert.strictEqual(fs.readFileSync(path.join(treesDir(host), ID + '.json'), 'utf8'), doc);
 
     const listed = await host.call('/api/trees');
     assert.strictEqual(listed.body.toString(),
@@ -49,27 +47,24 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
     const exported = await json(await host.call('/api/export', { id: ID }));
     assert.deepStrictEqual(exported, {
       name: 'משפחת כהןצפון.etz',
-      path: path.join(outputDir(host.home), 'משפחת כהןצפון.etz'),
+      path: host.join(host.paths.output, 'משפחת כהןצפון.etz'),
     });
-    assert.strictEqual(fs.readFileSync(exported.path, 'utf8'), doc);
+    assert.strictEqual(fs.readFileSync(host.onDisk(exported.path), 'utf8'), doc);
 
     const opened = await host.call('/api/open', { path: exported.path });
     assert.strictEqual(opened.body.toString(), 'true\n');
-    const log = path.join(host.stubDir, 'xdg-open.log');
-    for (let waited = 0; waited < 3000 && !fs.existsSync(log); waited += 25) await sleep(25);
-    await sleep(50);
-    assert.strictEqual(fs.readFileSync(log, 'utf8'), exported.path + '\n');
-    const outside = await host.call('/api/open', { path: path.join(outputDir(host.home), '..', 'x.etz') });
+    assert.strictEqual(await waitForFile(host.openerLog), host.openedText(exported.path));
+    const outside = await host.call('/api/open', { path: [host.paths.output, '..', 'x.etz'].join(host.sep) });
     assert.strictEqual(outside.status, 400);
     assert.strictEqual(outside.body.toString(), 'forbidden\n');
 
-    const imported = await json(await host.call('/api/import', fs.readFileSync(exported.path)));
+    const imported = await json(await host.call('/api/import', fs.readFileSync(host.onDisk(exported.path))));
     assert.notStrictEqual(imported.id, ID);
     assert.match(imported.id, /^[0-9a-f]{16}$/);
     assert.strictEqual(imported.title, 'משפחת <כהן>/צפון');
     assert.strictEqual(imported.people, 1);
     assert.ok(Math.abs(imported.modified - Date.now()) < 60000);
-    assert.strictEqual(fs.readFileSync(path.join(treesDir(host.home), imported.id + '.json'), 'utf8'),
+    assert.strictEqual(fs.readFileSync(path.join(treesDir(host), imported.id + '.json'), 'utf8'),
       '{"id":"' + imported.id + '","modified":' + imported.modified + ',"people":{"p1":{"dates":"","honor":"",' +
       '"name":"אברהם","note":"","photo":"","unions":[]}},"title":"משפחת \\u003cכהן\\u003e/צפון","unions":{},"v":1,"x":1}');
 
@@ -78,7 +73,7 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
 
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
-    assert.ok(!fs.existsSync(path.join(treesDir(host.home), ID + '.json')));
+    assert.ok(!fs.existsSync(path.join(treesDir(host), ID + '.json')));
     const gone = await host.call('/api/tree', { id: ID });
     assert.strictEqual(gone.status, 400);
     assert.strictEqual(gone.body.toString(), 'העץ לא נמצא\n');
@@ -90,7 +85,7 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
 });
 
 test('refused saves and imports leave nothing on disk', async () => {
-  const host = await startHost({ stubs: ['chromium'] });  // no real app window
+  const host = await startHost({ browser: 'stub' });  // no real app window
   try {
     const refusals = [
       ['/api/tree/save', '{"id":"0123456789ABCDEF","people":{}}', 'מזהה לא תקין'],
@@ -117,7 +112,7 @@ test('refused saves and imports leave nothing on disk', async () => {
     const tooBigImport = await host.call('/api/import', big);
     assert.strictEqual(tooBigImport.body.toString(), 'הקובץ גדול מדי\n');
 
-    assert.ok(!fs.existsSync(treesDir(host.home)) || fs.readdirSync(treesDir(host.home)).length === 0);
+    assert.ok(!fs.existsSync(treesDir(host)) || fs.readdirSync(treesDir(host)).length === 0);
     assert.strictEqual((await host.call('/api/trees')).body.toString(), '[]\n');
   } finally {
     await host.stop();

@@ -2,6 +2,8 @@
 
 #include "host/settings.h"
 
+#include <string>
+
 namespace {
 
 TEST(SettingsFile, WrittenByteForByte) {
@@ -33,6 +35,32 @@ TEST(SettingsFile, LoadsLeniently) {
     EXPECT_EQ(settings.prefs.has_value(), c.prefs != nullptr) << c.text;
     if (c.prefs && settings.prefs) EXPECT_EQ(*settings.prefs, c.prefs);
   }
+}
+
+std::string nested(int levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+TEST(SettingsFile, NestingDepthCountsOnlyMarkupOutsideStrings) {
+  struct Case { std::string raw; int depth; };
+  const Case cases[] = {
+      {"5", 0},
+      {"null", 0},
+      {"{}", 1},
+      {R"({"style":"royal","size":{"w":420,"h":297}})", 2},
+      {R"([{"a":[1]},{"b":2}])", 3},
+      {R"({"a":"[[[{{{","b":"\"[[\\"})", 1},
+      {nested(9998), 9998},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nestingDepth(c.raw), c.depth) << c.raw.substr(0, 40);
+}
+
+TEST(SettingsFile, PrefsDeeperThanTheLimitAreNotLoaded) {
+  Settings atLimit = settingsFromText(R"({"accepted":true,"prefs":)" + nested(kPrefsDepthLimit) + "}");
+  EXPECT_EQ(atLimit.prefs, nested(kPrefsDepthLimit));
+  Settings tooDeep = settingsFromText(R"({"accepted":true,"prefs":)" + nested(kPrefsDepthLimit + 1) + "}");
+  EXPECT_TRUE(tooDeep.accepted);
+  EXPECT_FALSE(tooDeep.prefs.has_value());
 }
 
 TEST(SettingsFile, RoundTrips) {

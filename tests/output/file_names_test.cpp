@@ -49,6 +49,32 @@ TEST(FileName, TitlesBecomeSafeNames) {
   for (const auto& c : cases) EXPECT_EQ(fileName(c.title), c.name) << c.why;
 }
 
+// Windows writes to the device, not a file, when the part before the first dot is a device's name.
+TEST(FileName, DeviceNamesBecomeFiles) {
+  const NameCase cases[] = {
+      {"NUL", "NUL_", "the null device"},
+      {"aux", "aux_", "any letter case"},
+      {"CoN", "CoN_", "mixed case"},
+      {"PRN", "PRN_", "the printer"},
+      {"COM1", "COM1_", "a serial port"},
+      {"lpt9", "lpt9_", "a parallel port"},
+      {"COM0", "COM0_", "port zero"},
+      {"LPT\u00B9", "LPT\u00B9_", "superscript digits count as digits"},
+      {"CONOUT$", "CONOUT$_", "the console"},
+      {"LPT1.txt", "LPT1_.txt", "with an extension"},
+      {"nul.tar.gz", "nul_.tar.gz", "with two extensions"},
+      {" NUL . . ", "NUL_", "trailing dots and spaces are trimmed first"},
+      {"con .txt", "con_ .txt", "spaces before the dot"},
+      {"NUL" + std::string(57, ' ') + "abc", "NUL_" + std::string(56, ' '), "a device left by the cut, still 60"},
+      {"NULL", "NULL", "a longer word is a file"},
+      {"COM10", "COM10", "two digits are a file"},
+      {"COMX", "COMX", "a letter is a file"},
+      {"a.nul", "a.nul", "a device's name after the dot is a file"},
+      {"_NUL", "_NUL", "a character before is a file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileName(c.title), c.name) << c.why;
+}
+
 class UniquePath : public ::testing::Test {
  protected:
   void SetUp() override {
