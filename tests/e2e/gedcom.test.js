@@ -49,7 +49,7 @@ async function people(host, id) {
 }
 
 test('a GEDCOM file imported, another family chosen, exported and imported again', async () => {
-  const host = await startHost({ stubs: ['chromium'] });
+  const host = await startHost({ browser: 'stub' });
   try {
     const first = await json(await host.call('/api/import', utf16le(FILE)));
     assert.deepStrictEqual(Object.keys(first), ['id', 'title', 'people', 'modified', 'family', 'imported', 'left', 'families']);
@@ -81,13 +81,13 @@ test('a GEDCOM file imported, another family chosen, exported and imported again
 
     const exported = await json(await host.call('/api/export', { id: second.id, format: 'gedcom' }));
     assert.strictEqual(exported.name, 'משפחת כהן.ged');
-    assert.strictEqual(exported.path, path.join(host.home, 'Documents', 'עצי משפחה', 'משפחת כהן.ged'));
-    const written = fs.readFileSync(exported.path, 'utf8');
+    assert.strictEqual(exported.path, host.join(host.paths.output, 'משפחת כהן.ged'));
+    const written = fs.readFileSync(host.onDisk(exported.path), 'utf8');
     assert.match(written, /^0 HEAD\r\n1 SOUR ZORVANDEL\r\n/);
     assert.match(written, /\r\n2 VERS 5\.5\.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR UTF-8\r\n/);
     assert.match(written, /\r\n2 DATE @#DHEBREW@ 15 NSN 5785\r\n/);
 
-    const again = await json(await host.call('/api/import', fs.readFileSync(exported.path)));
+    const again = await json(await host.call('/api/import', fs.readFileSync(host.onDisk(exported.path))));
     assert.strictEqual(again.title, 'משפחת כהן');
     assert.strictEqual(again.left, 0);
     assert.deepStrictEqual(await people(host, again.id), await people(host, second.id));
@@ -100,7 +100,7 @@ test('a GEDCOM file imported, another family chosen, exported and imported again
 });
 
 test('the sample tree, made by the tree library, exported as GEDCOM and imported back is the same tree', async () => {
-  const host = await startHost({ stubs: ['chromium'] });
+  const host = await startHost({ browser: 'stub' });
   try {
     const id = await json(await host.call('/api/tree/new-id'));
     const tree = FT.blank(id);
@@ -117,12 +117,12 @@ test('the sample tree, made by the tree library, exported as GEDCOM and imported
 
     const exported = await json(await host.call('/api/export', { id, format: 'gedcom' }));
     assert.strictEqual(exported.name, 'משפחת אבותינו.ged');
-    const written = fs.readFileSync(exported.path, 'utf8');
+    const written = fs.readFileSync(host.onDisk(exported.path), 'utf8');
     assert.strictEqual((written.match(/^0 @I\d+@ INDI\r$/gm) || []).length, 13);
     assert.strictEqual((written.match(/^0 @F\d+@ FAM\r$/gm) || []).length, 4);
     assert.doesNotMatch(written, /\bSEX\b/);
 
-    const back = await json(await host.call('/api/import', fs.readFileSync(exported.path)));
+    const back = await json(await host.call('/api/import', fs.readFileSync(host.onDisk(exported.path))));
     assert.strictEqual(back.title, 'משפחת אבותינו');
     assert.strictEqual(back.people, 13);
     assert.strictEqual(back.left, 0);

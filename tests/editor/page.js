@@ -11,7 +11,7 @@ const ADDRESS = 'http://127.0.0.1:47827/';
 // Starts the host (no app window: its browser is a stub) and a browser on the page. `accepted`
 // stores the acceptance first, so the first-run notice stays away unless a test wants it.
 async function openEditor({ accepted = true, home, viewport = { width: 1400, height: 900 } } = {}) {
-  const host = await startHost({ stubs: ['chromium', 'microsoft-edge', 'google-chrome'], home });
+  const host = await startHost({ browser: 'stub', home });
   let browser;
   try {
     if (accepted) await host.call('/api/accept');
