@@ -30,7 +30,7 @@ function family(people, id) {
 // Starts the host on a home holding the tree (remembered as the last one) and opens the page.
 async function open(tree) {
   const home = writeHome([tree], { last: tree.id });
-  const host = await startHost({ stubs: ['chromium', 'microsoft-edge', 'google-chrome'], home });
+  const host = await startHost({ browser: 'stub', home });
   const browser = await openBrowser({ viewport: { width: 1400, height: 900 }, locale: 'he-IL',
     args: chromiumArgs().concat(['--js-flags=--expose-gc']) });
   const page = browser.page;

@@ -210,6 +210,7 @@
     var p = S.tree.people[id];
     var row = el('button', 'li');
     row.type = 'button';
+    row.dataset.id = id;
     row.style.paddingInlineStart = (8 + 16 * gen) + 'px';
     if (gen > 0) row.appendChild(el('span', 'dot'));
     row.appendChild(el('b', '', p.name || 'ללא שם'));
@@ -224,13 +225,26 @@
     return row;
   }
 
+  // The list is not rebuilt for a selection: only its current row moves, which keeps selecting
+  // instant in a large family.
   function select(id, centre) {
     S.sel = id;
-    drawList();
-    var row = $('list').querySelector('[aria-current="true"]');
-    if (row) row.scrollIntoView({ block: 'nearest' });
+    markRow();
     drawDetails();
     markSel(centre);
+  }
+
+  function markRow() {
+    var current = selectedMember();
+    var list = $('list');
+    var old = list.querySelector('.li[aria-current="true"]');
+    if (old && old.dataset.id !== current) old.removeAttribute('aria-current');
+    var row = null;
+    var rows = list.querySelectorAll('.li');
+    for (var i = 0; i < rows.length && !row; i++) if (rows[i].dataset.id === current) row = rows[i];
+    if (!row) return;
+    row.setAttribute('aria-current', 'true');
+    row.scrollIntoView({ block: 'nearest' });
   }
 
   // Undo belongs to the tree unless the keyboard is in a text field, a text area or a check box.
