@@ -58,7 +58,7 @@ function ok(reply, what) {
 }
 
 async function withHost(fn) {
-  const host = await startHost({ stubs: ['chromium'] });
+  const host = await startHost({ browser: 'stub' });
   try {
     return await fn(host);
   } finally {
