@@ -189,7 +189,7 @@ describe('files and text out of the dialog', () => {
 
     // The toast's "פתיחה" hands the saved file to the system's opener.
     await page.click('#toastBtns button:has-text("פתיחה")');
-    const log = path.join(host.stubDir, 'xdg-open.log');
+    const log = host.openerLog;
     assert.ok(await waitFor(() => fs.existsSync(log) && fs.readFileSync(log, 'utf8').includes(file)), 'opened ' + file);
   });
 

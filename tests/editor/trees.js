@@ -5,9 +5,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const FT = require('../../web/tree.js');
-const { openEditor, storedTree, waitFor, ADDRESS } = require('./page.js');
-const { startHost } = require('../e2e/host.js');
-const { openBrowser } = require('../browser/browser.js');
+const { openEditor, storedTree, waitFor } = require('./page.js');
 
 let idSeed = 0;
 function treeId() {
@@ -64,20 +62,8 @@ async function openOn(tree, { prefs, viewport, realBrowser = false } = {}) {
   return ed;
 }
 
-async function openWithChromium(home, viewport = { width: 1400, height: 900 }) {
-  const host = await startHost({ home });
-  let browser;
-  try {
-    browser = await openBrowser({ viewport, locale: 'he-IL' });
-  } catch (err) {
-    await host.stop();
-    throw err;
-  }
-  const page = browser.page;
-  const errors = [];
-  page.on('pageerror', (err) => errors.push(err));
-  await page.goto(ADDRESS);
-  return { host, browser, page, errors, async close() { await browser.close(); await host.stop(); } };
+function openWithChromium(home, viewport = { width: 1400, height: 900 }) {
+  return openEditor({ home, viewport, accepted: false, hostBrowser: undefined });
 }
 
 // The person of a tree with that name (the first one).
