@@ -10,9 +10,9 @@ const ADDRESS = 'http://127.0.0.1:47827/';
 
 // Starts the host and a browser on the page. `accepted` stores the acceptance first, so the
 // first-run notice stays away unless a test wants it. The host's own browser is a stub (no app
-// window) unless `hostBrowser` is undefined: then the PDF runs find the real Chromium.
+// window) unless `hostBrowser` is 'real': then the PDF runs find the system's Chromium.
 async function openEditor({ accepted = true, home, viewport = { width: 1400, height: 900 }, hostBrowser = 'stub' } = {}) {
-  const host = await startHost({ browser: hostBrowser, home });
+  const host = await startHost({ browser: hostBrowser === 'real' ? undefined : hostBrowser, home });
   let browser;
   try {
     if (accepted) await host.call('/api/accept');

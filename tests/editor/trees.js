@@ -63,7 +63,7 @@ async function openOn(tree, { prefs, viewport, realBrowser = false } = {}) {
 }
 
 function openWithChromium(home, viewport = { width: 1400, height: 900 }) {
-  return openEditor({ home, viewport, accepted: false, hostBrowser: undefined });
+  return openEditor({ home, viewport, accepted: false, hostBrowser: 'real' });
 }
 
 // The person of a tree with that name (the first one).
