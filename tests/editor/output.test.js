@@ -116,6 +116,9 @@ describe('the size chosen on opening, and the paper of each job', () => {
     const d = await drawingSize(page);
     assert.ok(d.w > d.h, 'the family is drawn wider than tall');
     const popups = [];
+    // No printer here: the print page's own print() call would hold the window it shares a
+    // renderer with, so it is stood in for in the pages this test opens.
+    await browser.context.addInitScript(() => { window.print = () => {}; });
     browser.context.on('page', (p) => popups.push(p));
     for (const size of SIZES) {
       await openDialog(page);
