@@ -239,9 +239,7 @@
     var list = $('list');
     var old = list.querySelector('.li[aria-current="true"]');
     if (old && old.dataset.id !== current) old.removeAttribute('aria-current');
-    var row = null;
-    var rows = list.querySelectorAll('.li');
-    for (var i = 0; i < rows.length && !row; i++) if (rows[i].dataset.id === current) row = rows[i];
+    var row = current && list.querySelector('.li[data-id="' + CSS.escape(current) + '"]');
     if (!row) return;
     row.setAttribute('aria-current', 'true');
     row.scrollIntoView({ block: 'nearest' });

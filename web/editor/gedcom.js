@@ -63,14 +63,7 @@
   }
 
   function exportGedcom() {
-    $('outDlg').hidden = true;
-    var id = S.tree.id;
-    flush().then(function () {
-      return call('/api/export', { id: id, format: 'gedcom' });
-    }).then(function (reply) {
-      toast('נשמר הקובץ ' + reply.name + '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.',
-        false, [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
-    }).catch(fail);
+    exportTree('gedcom', '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.');
   }
 
   function bindGedcom() {

@@ -191,15 +191,21 @@
     toast('לא הצלחנו ליצור תמונה. אפשר לשמור PDF במקום.', true);
   }
 
-  function shareTree() {
+  // Writes the stored tree into the output folder in a format of /api/export, after the pending
+  // save, so the file holds every edit; `after` is the toast's sentence after the file's name.
+  function exportTree(format, after) {
     $('outDlg').hidden = true;
     var id = S.tree.id;
     flush().then(function () {
-      return call('/api/export', { id: id });
+      return call('/api/export', format ? { id: id, format: format } : { id: id });
     }).then(function (reply) {
-      toast('נשמר הקובץ ' + reply.name + '. אפשר לשלוח אותו במייל לבני המשפחה: מי שיש לו את התוכנה פותח אותו, מוסיף ושולח בחזרה.',
-        false, [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
+      toast('נשמר הקובץ ' + reply.name + after, false,
+        [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
     }).catch(fail);
+  }
+
+  function shareTree() {
+    exportTree('', '. אפשר לשלוח אותו במייל לבני המשפחה: מי שיש לו את התוכנה פותח אותו, מוסיף ושולח בחזרה.');
   }
 
   function copyList() {
