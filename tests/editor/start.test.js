@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { openEditor, storedTrees, storedTree, waitFor } = require('./page.js');
+const { hideToast, nextToast } = require('./trees.js');
 
 const treesDir = (home) => path.join(home, '.local', 'share', 'Zorvandel', 'trees');
 const settings = (home) => JSON.parse(fs.readFileSync(path.join(home, '.config', 'Zorvandel', 'settings.json'), 'utf8'));
@@ -179,17 +180,19 @@ test('importing by the chooser and by drop; the page refuses what is too large',
     assert.strictEqual(storedTree(host.home, first).title, 'משפחת לוי הגדולה');
     assert.strictEqual(storedTrees(host.home).length, 2, 'only the first dropped file counts');
 
+    // A 40 MB upload can keep a slow machine busy past the toast's own timer: each toast is
+    // read by its text, not by its being on screen.
+    await hideToast(page);
     await drop('big.etz', 40000001, null);
-    await page.waitForSelector('#toast.bad:not([hidden])');
-    assert.strictEqual(await page.textContent('#toastText'), 'הקובץ גדול מדי');
-    await page.click('#toastX');
+    assert.deepStrictEqual(await nextToast(page), { text: 'הקובץ גדול מדי', bad: true });
+    await hideToast(page);
     await drop('big.etz', 40000000, null);
-    await page.waitForSelector('#toast.bad:not([hidden])');
-    assert.strictEqual(await page.textContent('#toastText'), 'הקובץ אינו עץ משפחה', 'exactly 40,000,000 bytes reach the host');
-    await page.click('#toastX');
+    assert.deepStrictEqual(await nextToast(page), { text: 'הקובץ אינו עץ משפחה', bad: true },
+      'exactly 40,000,000 bytes reach the host');
+    await hideToast(page);
     await drop('photo.gif', 0, 'GIF89a');
-    await page.waitForSelector('#toast.bad:not([hidden])');
-    assert.strictEqual(await page.textContent('#toastText'), 'אפשר לגרור לכאן קובץ עץ משפחה (\u200e.etz), או תמונה של האדם שנבחר');
+    assert.deepStrictEqual(await nextToast(page),
+      { text: 'אפשר לגרור לכאן קובץ עץ משפחה (\u200e.etz), או תמונה של האדם שנבחר', bad: true });
     assert.strictEqual(storedTrees(host.home).length, 2);
   } finally {
     await ed.close();

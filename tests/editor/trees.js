@@ -89,8 +89,20 @@ async function toastOf(page) {
     bad: document.getElementById('toast').classList.contains('bad') }));
 }
 
+// Hides the toast and empties its text, so that the next toast is known by its text even if a
+// slow run lets its timer hide it again before the test looks.
 async function hideToast(page) {
-  await page.evaluate(() => { document.getElementById('toast').hidden = true; });
+  await page.evaluate(() => {
+    document.getElementById('toast').hidden = true;
+    document.getElementById('toastText').textContent = '';
+  });
+}
+
+// The toast that follows a hideToast, read by its text rather than by its being shown.
+async function nextToast(page) {
+  await page.waitForFunction(() => document.getElementById('toastText').textContent !== '');
+  return page.evaluate(() => ({ text: document.getElementById('toastText').textContent,
+    bad: document.getElementById('toast').classList.contains('bad') }));
 }
 
 // The preview's view as the canvas's transform shows it.
@@ -101,4 +113,4 @@ async function view(page) {
   });
 }
 
-module.exports = { FT, treeFrom, wideTree, writeHome, openOn, idOf, pick, answer, toastOf, hideToast, view, waitFor };
+module.exports = { FT, treeFrom, wideTree, writeHome, openOn, idOf, pick, answer, toastOf, hideToast, nextToast, view, waitFor };
