@@ -176,3 +176,52 @@ test('closing the window right after an edit loses nothing', async () => {
     await ed.close();
   }
 });
+
+test('an empty tree offers the quick list and a first person, and its hint returns with undo', async () => {
+  const { openOn, FT } = require('./trees.js');
+  const cases = [
+    {
+      how: 'a first person, typed at once',
+      start: async (page) => {
+        await page.click('#emptyFirst');
+        await page.keyboard.type('אברהם אבינו');
+      },
+      check: (t) => Object.keys(t.people).length === 1 && t.people[t.root].name === 'אברהם אבינו' &&
+        Object.keys(t.unions).length === 1 && t.title === '',
+      undos: 2,
+    },
+    {
+      how: 'the quick list, which names the tree as a new one from the list',
+      start: async (page) => {
+        await page.click('#emptyList');
+        await page.waitForFunction(() => document.activeElement.id === 'lText');
+        assert.strictEqual(await page.textContent('#lT'), '⚡ הקלדה מהירה');
+        await page.fill('#lText', 'אברהם כהן + שרה\n    יצחק');
+        await page.click('#lGo');
+      },
+      check: (t) => Object.keys(t.people).length === 3 && t.people[t.root].name === 'אברהם כהן' && t.title === 'משפחת כהן',
+      undos: 1,
+    },
+  ];
+  for (const c of cases) {
+    const ed = await openOn(FT.blank('00000000000000e1'));
+    const { page } = ed;
+    try {
+      await page.waitForSelector('#emptyHint:not([hidden])');
+      await c.start(page);
+      await page.waitForSelector('#emptyHint', { state: 'hidden' });
+      await ed.saved(c.check);
+      assert.strictEqual(await page.locator('#canvas .card').count() > 0, true, c.how + ': the drawing shows them');
+      // The new person and the typing of the name are two undo steps; the whole list is one.
+      for (let i = 0; i < c.undos; i++) {
+        assert.strictEqual(await page.isVisible('#emptyHint'), false, c.how + ': still someone after ' + i + ' undos');
+        await page.click('#undoBtn');
+      }
+      await page.waitForSelector('#emptyHint:not([hidden])');
+      await ed.saved((t) => Object.keys(t.people).length === 0);
+      assert.strictEqual(await page.textContent('#det'), '', c.how + ': the panel is empty again');
+    } finally {
+      await ed.close();
+    }
+  }
+});

@@ -235,6 +235,21 @@
     }, 40);
   }
 
+  // The first person of an empty tree becomes its root, with an empty marriage so that the
+  // spouse's name field is there as it is for a tree started from the father's name.
+  function addFirstPerson() {
+    var first = '';
+    change(function (t) {
+      first = FT.person(t, '');
+      t.root = first;
+      FT.union(t, first, '');
+    });
+    select(first, true);
+    // At once, not on a timer: the panel is already drawn, and a fast typist's first letters
+    // would otherwise go nowhere.
+    $('det').querySelector('[data-f="name"]').focus();
+  }
+
   function addGenerationAbove() {
     var root = S.tree.people[S.tree.root];
     ask('הוספת דור מעל', 'מה שם האבא של ' + ((root && root.name) || 'האדם הזה') + '?', 'הוספה', '').then(function (answer) {
@@ -345,6 +360,8 @@
   }
 
   function bindPanel() {
+    $('emptyFirst').addEventListener('click', addFirstPerson);
+    $('emptyList').addEventListener('click', function () { openList(''); });
     $('photoFile').addEventListener('change', function () {
       setPhoto($('photoFile').files[0], photoFor);
       $('photoFile').value = '';

@@ -16,7 +16,11 @@
     canvas.style.height = out.h + 'px';
     S.w = out.w;
     S.h = out.h;
-    if (fit) fitView();
+    // The first people of an empty tree are shown whole, as a tree is on opening.
+    var empty = !own(S.tree.people, S.tree.root);
+    var filled = !empty && !$('emptyHint').hidden;
+    $('emptyHint').hidden = !empty;
+    if (fit || filled) fitView();
     else applyView();
     markSel(false);
   }
@@ -79,7 +83,7 @@
   }
 
   function pressStage(e) {
-    if (e.button !== 0 || e.target.closest('.zoom')) return;
+    if (e.button !== 0 || e.target.closest('.zoom, .emptyhint')) return;
     gesture = { x: e.clientX, y: e.clientY, panX: S.panX, panY: S.panY, target: e.target, moved: false };
     $('stage').setPointerCapture(e.pointerId);
   }

@@ -45,7 +45,13 @@
     if (S.tree) {
       var added = 0;
       var under = listUnder && own(S.tree.people, listUnder) ? listUnder : S.tree.root;
-      change(function (t) { added = FT.parseList(t, text, under).added; });
+      change(function (t) {
+        var wasEmpty = !own(t.people, t.root);
+        added = FT.parseList(t, text, under).added;
+        // An empty tree filled from the list is named as a tree made from the list would be.
+        if (wasEmpty && !t.title) t.title = familyTitle(own(t.people, t.root) ? t.people[t.root].name : '', 2);
+      });
+      $('tTitle').value = S.tree.title || '';
       toast('נוספו ' + added + ' אנשים לעץ');
       return;
     }
