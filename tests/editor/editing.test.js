@@ -3,6 +3,8 @@
 // at a time and in order, failed saves, and the save that outlives a closed window.
 const { test } = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
 const { openEditor, storedTrees, storedTree, waitFor } = require('./page.js');
 
 async function openSample(ed) {
@@ -223,5 +225,55 @@ test('an empty tree offers the quick list and a first person, and its hint retur
     } finally {
       await ed.close();
     }
+  }
+});
+
+test('the people list follows every kind of edit, row by row, and another tree', async () => {
+  const { openOn, treeFrom, pick, FT } = require('./trees.js');
+  // The rows as the page shows them, and as the stored tree says they should be.
+  const shownRows = (page) => page.$$eval('#list .li', (rows) => rows.map((r) => [r.dataset.id,
+    r.style.paddingInlineStart, r.querySelector('b').textContent, r.textContent]));
+  const rowsOf = (t) => FT.walk(t).map(({ id, gen }) => {
+    const p = t.people[id];
+    const spouses = FT.unionsOf(t, id).map((u) => (u.b && t.people[u.b].name) || '').filter(Boolean);
+    const name = p.name || 'ללא שם';
+    return [id, (8 + 16 * gen) + 'px', name,
+      name + (p.honor ? ' ' + p.honor : '') + (spouses.length ? 'ו' + spouses.join(', ו') : '')];
+  });
+  const other = treeFrom('משה + צפורה\n    גרשום', { title: 'משפחת משה' });
+  const ed = await openOn(treeFrom('אברהם + שרה\n    יצחק + רבקה\n        יעקב\n        עשו\n    ישמעאל'));
+  const { page } = ed;
+  const det = (f) => '#det [data-f="' + f + '"]';
+  const steps = [
+    ['a name typed', async () => { await pick(page, 'עשו'); await page.fill(det('name'), 'אדום'); }],
+    ['an honour chosen', async () => { await page.selectOption('#det select[aria-label="תואר אחרי השם"]', 'ז"ל'); }],
+    ['a spouse renamed', async () => { await pick(page, 'יצחק'); await page.fill(det('spouse'), 'רבקה אמנו'); }],
+    ['a child added in the middle', async () => { await pick(page, 'יצחק'); await page.click('#det .acts button:has-text("＋ ילד/ה")'); }],
+    ['the child named', async () => { await page.fill(det('name'), 'דינה'); }],
+    ['an option that the list does not show', async () => { await page.click('#opts [data-o="notes"]'); }],
+    ['a child deleted', async () => { await pick(page, 'יעקב'); await page.click('#det .acts button:has-text("🗑")'); }],
+    ['undone', async () => { await page.click('#undoBtn'); }],
+    ['undone again', async () => { await page.click('#undoBtn'); }],
+  ];
+  try {
+    assert.deepStrictEqual(await shownRows(page), rowsOf(ed.stored()));
+    for (const [what, step] of steps) {
+      const before = JSON.stringify(ed.stored());
+      await step();
+      if (await page.isVisible('#ask')) await page.click('#askYes');
+      const t = await ed.saved((s) => JSON.stringify(s) !== before);
+      await page.waitForTimeout(300);   // the light redraw after typing
+      assert.deepStrictEqual(await shownRows(page), rowsOf(t), what);
+    }
+    assert.strictEqual(await page.$$eval('#list .li[aria-current="true"]', (r) => r.length), 1);
+
+    // Another tree in the same window: its own rows only.
+    fs.writeFileSync(path.join(ed.host.home, '.local', 'share', 'Zorvandel', 'trees', other.id + '.json'), JSON.stringify(other));
+    await page.click('#homeBtn');
+    await page.click('.tcard:has-text("משפחת משה")');
+    await page.waitForFunction(() => /^משפחת משה ·/.test(document.getElementById('sub').textContent));
+    assert.deepStrictEqual(await shownRows(page), rowsOf(other));
+  } finally {
+    await ed.close();
   }
 });

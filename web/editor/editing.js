@@ -184,9 +184,28 @@
     return FT.spouseOf(S.tree, S.sel) || S.sel;
   }
 
+  // What each row of the people list shows, in order. A redraw replaces only the rows whose
+  // showing changed, so that an edit of one person, or of anything the list does not show, costs
+  // little in a large family.
+  var listShown = [];
+
   function drawList() {
     var list = $('list');
-    list.replaceChildren();
+    if (!list.firstElementChild) list.appendChild(listHead());
+    var shown = FT.walk(S.tree).map(function (entry) { return rowShown(entry.id, entry.gen); });
+    for (var i = 0; i < shown.length; i++) {
+      if (i < listShown.length && sameRow(listShown[i], shown[i])) continue;
+      var row = listRow(shown[i]);
+      var old = list.children[i + 1];
+      if (old) list.replaceChild(row, old);
+      else list.appendChild(row);
+    }
+    while (list.children.length > shown.length + 1) list.lastChild.remove();
+    listShown = shown;
+    markCurrentRow(false);
+  }
+
+  function listHead() {
     var head = el('div', 'lh');
     head.appendChild(el('b', '', 'המשפחה'));
     var quick = el('button', 'mini', '⚡ הוספה מרשימה');
@@ -197,31 +216,32 @@
       openList(target || '');
     });
     head.appendChild(quick);
-    list.appendChild(head);
-    var current = selectedMember();
-    var rows = document.createDocumentFragment();
-    FT.walk(S.tree).forEach(function (entry) {
-      rows.appendChild(listRow(entry.id, entry.gen, entry.id === current));
-    });
-    list.appendChild(rows);
+    return head;
   }
 
-  function listRow(id, gen, current) {
+  function rowShown(id, gen) {
     var p = S.tree.people[id];
-    var row = el('button', 'li');
-    row.type = 'button';
-    row.dataset.id = id;
-    row.style.paddingInlineStart = (8 + 16 * gen) + 'px';
-    if (gen > 0) row.appendChild(el('span', 'dot'));
-    row.appendChild(el('b', '', p.name || 'ללא שם'));
-    if (p.honor) row.appendChild(document.createTextNode(' ' + p.honor));
-    var names = FT.unionsOf(S.tree, id).map(function (u) {
+    var spouses = FT.unionsOf(S.tree, id).map(function (u) {
       var spouse = u.b && S.tree.people[u.b];
       return spouse && spouse.name ? spouse.name : '';
     }).filter(Boolean);
-    if (names.length) row.appendChild(el('small', '', 'ו' + names.join(', ו')));
-    if (current) row.setAttribute('aria-current', 'true');
-    row.addEventListener('click', function () { select(id, true); });
+    return { id: id, gen: gen, name: p.name, honor: p.honor, spouses: spouses.join('\n') };
+  }
+
+  function sameRow(a, b) {
+    return a.id === b.id && a.gen === b.gen && a.name === b.name && a.honor === b.honor && a.spouses === b.spouses;
+  }
+
+  function listRow(shown) {
+    var row = el('button', 'li');
+    row.type = 'button';
+    row.dataset.id = shown.id;
+    row.style.paddingInlineStart = (8 + 16 * shown.gen) + 'px';
+    if (shown.gen > 0) row.appendChild(el('span', 'dot'));
+    row.appendChild(el('b', '', shown.name || 'ללא שם'));
+    if (shown.honor) row.appendChild(document.createTextNode(' ' + shown.honor));
+    if (shown.spouses) row.appendChild(el('small', '', 'ו' + shown.spouses.split('\n').join(', ו')));
+    row.addEventListener('click', function () { select(shown.id, true); });
     return row;
   }
 
@@ -229,12 +249,14 @@
   // instant in a large family.
   function select(id, centre) {
     S.sel = id;
-    markRow();
+    markCurrentRow(true);
     drawDetails();
     markSel(centre);
   }
 
-  function markRow() {
+  // The row of the selected member is marked as current; a selection also brings it into view,
+  // a redraw leaves the list where the user scrolled it.
+  function markCurrentRow(scroll) {
     var current = selectedMember();
     var list = $('list');
     var old = list.querySelector('.li[aria-current="true"]');
@@ -242,7 +264,7 @@
     var row = current && list.querySelector('.li[data-id="' + CSS.escape(current) + '"]');
     if (!row) return;
     row.setAttribute('aria-current', 'true');
-    row.scrollIntoView({ block: 'nearest' });
+    if (scroll) row.scrollIntoView({ block: 'nearest' });
   }
 
   // Undo belongs to the tree unless the keyboard is in a text field, a text area or a check box.
