@@ -188,6 +188,7 @@ test('an empty tree offers the quick list and a first person, and its hint retur
         await page.click('#emptyFirst');
         await page.keyboard.type('אברהם אבינו');
       },
+      selected: 'אברהם אבינו',
       check: (t) => Object.keys(t.people).length === 1 && t.people[t.root].name === 'אברהם אבינו' &&
         Object.keys(t.unions).length === 1 && t.title === '',
       undos: 2,
@@ -202,6 +203,7 @@ test('an empty tree offers the quick list and a first person, and its hint retur
         await page.click('#lGo');
       },
       check: (t) => Object.keys(t.people).length === 3 && t.people[t.root].name === 'אברהם כהן' && t.title === 'משפחת כהן',
+      selected: 'אברהם כהן',
       undos: 1,
     },
   ];
@@ -214,6 +216,8 @@ test('an empty tree offers the quick list and a first person, and its hint retur
       await page.waitForSelector('#emptyHint', { state: 'hidden' });
       await ed.saved(c.check);
       assert.strictEqual(await page.locator('#canvas .card').count() > 0, true, c.how + ': the drawing shows them');
+      assert.strictEqual(await page.textContent('#det h3'), c.selected, c.how + ': the root is selected');
+      assert.strictEqual(await page.locator('#canvas .card.sel').count(), 1);
       // The new person and the typing of the name are two undo steps; the whole list is one.
       for (let i = 0; i < c.undos; i++) {
         assert.strictEqual(await page.isVisible('#emptyHint'), false, c.how + ': still someone after ' + i + ' undos');

@@ -49,7 +49,10 @@
         var wasEmpty = !own(t.people, t.root);
         added = FT.parseList(t, text, under).added;
         // An empty tree filled from the list is named as a tree made from the list would be.
-        if (wasEmpty && !t.title) t.title = familyTitle(own(t.people, t.root) ? t.people[t.root].name : '', 2);
+        if (wasEmpty && own(t.people, t.root)) {
+          if (!t.title) t.title = familyTitle(t.people[t.root].name, 2);
+          S.sel = t.root;
+        }
       });
       $('tTitle').value = S.tree.title || '';
       toast('נוספו ' + added + ' אנשים לעץ');
