@@ -225,11 +225,12 @@
       var spouse = u.b && S.tree.people[u.b];
       return spouse && spouse.name ? spouse.name : '';
     }).filter(Boolean);
-    return { id: id, gen: gen, name: p.name, honor: p.honor, spouses: spouses.join('\n') };
+    return { id: id, gen: gen, name: p.name, honor: p.honor, spouses: spouses };
   }
 
   function sameRow(a, b) {
-    return a.id === b.id && a.gen === b.gen && a.name === b.name && a.honor === b.honor && a.spouses === b.spouses;
+    return a.id === b.id && a.gen === b.gen && a.name === b.name && a.honor === b.honor &&
+      a.spouses.length === b.spouses.length && a.spouses.every(function (name, i) { return name === b.spouses[i]; });
   }
 
   function listRow(shown) {
@@ -240,7 +241,7 @@
     if (shown.gen > 0) row.appendChild(el('span', 'dot'));
     row.appendChild(el('b', '', shown.name || 'ללא שם'));
     if (shown.honor) row.appendChild(document.createTextNode(' ' + shown.honor));
-    if (shown.spouses) row.appendChild(el('small', '', 'ו' + shown.spouses.split('\n').join(', ו')));
+    if (shown.spouses.length) row.appendChild(el('small', '', 'ו' + shown.spouses.join(', ו')));
     row.addEventListener('click', function () { select(shown.id, true); });
     return row;
   }
