@@ -30,7 +30,9 @@ test('a GEDCOM file opens its largest family, another can be chosen, and the tre
     const file = path.join(dir, 'family.GED');
     fs.writeFileSync(file, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(FILE, 'utf16le')]));
     await page.waitForSelector('#trees .empty');
-    await page.setInputFiles('#importFile', file);
+    // The start screen's GEDCOM link opens the file chooser.
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#importGedBtn')]);
+    await chooser.setFiles(file);
     await page.waitForFunction(() => /^משפחת לוי ·/.test(document.getElementById('sub').textContent));
     assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 4 נפשות · 2 דורות');
     assert.match(await page.textContent('#toastText'), /4 אנשים מהקובץ, ו-3 אנשים מהקובץ לא נכנסו/);

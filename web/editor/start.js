@@ -225,6 +225,7 @@
     $('newList').addEventListener('click', function () { openList(''); });
     $('newSample').addEventListener('click', startSample);
     $('importBtn').addEventListener('click', function () { $('importFile').click(); });
+    $('importGedBtn').addEventListener('click', function () { $('importFile').click(); });
     $('importFile').addEventListener('change', function () {
       importFile($('importFile').files[0]);
       $('importFile').value = '';
