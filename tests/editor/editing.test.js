@@ -1,11 +1,13 @@
 'use strict';
 // Editing: typing runs as single undo steps, the keyboard's undo, the 700 ms save, saves sent one
-// at a time and in order, failed saves, and the save that outlives a closed window.
+// at a time and in order, failed saves, the save that outlives a closed window, the way into an
+// empty tree, and the people list following every edit.
 const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { openEditor, storedTrees, storedTree, waitFor } = require('./page.js');
+const { openOn, treeFrom, pick, FT } = require('./trees.js');
 
 async function openSample(ed) {
   await ed.page.click('#newSample');
@@ -180,7 +182,6 @@ test('closing the window right after an edit loses nothing', async () => {
 });
 
 test('an empty tree offers the quick list and a first person, and its hint returns with undo', async () => {
-  const { openOn, FT } = require('./trees.js');
   const cases = [
     {
       how: 'a first person, typed at once',
@@ -233,7 +234,6 @@ test('an empty tree offers the quick list and a first person, and its hint retur
 });
 
 test('the people list follows every kind of edit, row by row, and another tree', async () => {
-  const { openOn, treeFrom, pick, FT } = require('./trees.js');
   // The rows as the page shows them, and as the stored tree says they should be.
   const shownRows = (page) => page.$$eval('#list .li', (rows) => rows.map((r) => [r.dataset.id,
     r.style.paddingInlineStart, r.querySelector('b').textContent, r.textContent]));
