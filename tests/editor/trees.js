@@ -83,10 +83,14 @@ async function answer(page, text) {
   await page.click('#askYes');
 }
 
-async function toastOf(page) {
-  await page.waitForSelector('#toast:not([hidden])');
+function readToast(page) {
   return page.evaluate(() => ({ text: document.getElementById('toastText').textContent,
     bad: document.getElementById('toast').classList.contains('bad') }));
+}
+
+async function toastOf(page) {
+  await page.waitForSelector('#toast:not([hidden])');
+  return readToast(page);
 }
 
 // Hides the toast and empties its text, so that the next toast is known by its text even if a
@@ -101,8 +105,7 @@ async function hideToast(page) {
 // The toast that follows a hideToast, read by its text rather than by its being shown.
 async function nextToast(page) {
   await page.waitForFunction(() => document.getElementById('toastText').textContent !== '');
-  return page.evaluate(() => ({ text: document.getElementById('toastText').textContent,
-    bad: document.getElementById('toast').classList.contains('bad') }));
+  return readToast(page);
 }
 
 // The preview's view as the canvas's transform shows it.

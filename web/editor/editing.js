@@ -55,8 +55,6 @@
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
     $('undoBtn').hidden = !S.undo.length;
-    $('tTitle').value = tree.title || '';
-    $('tSub').value = tree.subtitle || '';
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true);
   }
@@ -99,8 +97,6 @@
     if (!S.undo.length || !S.tree) return;
     S.tree = JSON.parse(S.undo.pop(), photoBack);
     if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
-    $('tTitle').value = S.tree.title || '';
-    $('tSub').value = S.tree.subtitle || '';
     $('undoBtn').hidden = !S.undo.length;
     drawAll(false);
     save(false);
@@ -166,8 +162,11 @@
     drawPreview(fit);
   }
 
-  // The chips and option boxes follow the tree after every change, undo and opening.
+  // The title fields, chips and option boxes follow the tree after every change, undo and opening.
+  // Writing a field's own value back leaves its caret where it is.
   function markControls() {
+    $('tTitle').value = S.tree.title || '';
+    $('tSub').value = S.tree.subtitle || '';
     document.querySelectorAll('#styleChips [data-v]').forEach(function (chip) {
       chip.setAttribute('aria-pressed', String(chip.dataset.v === S.tree.style));
     });

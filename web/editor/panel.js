@@ -235,15 +235,10 @@
     }, 40);
   }
 
-  // The first person of an empty tree becomes its root, with an empty marriage so that the
-  // spouse's name field is there as it is for a tree started from the father's name.
+  // The first person of an empty tree becomes its root, as in a tree started from the father's name.
   function addFirstPerson() {
     var first = '';
-    change(function (t) {
-      first = FT.person(t, '');
-      t.root = first;
-      FT.union(t, first, '');
-    });
+    change(function (t) { first = newRoot(t, ''); });
     select(first, true);
     // At once, not on a timer: the panel is already drawn, and a fast typist's first letters
     // would otherwise go nowhere.

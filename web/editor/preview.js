@@ -27,14 +27,12 @@
 
   function markSel(centre) {
     var id = S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
-    var mark = null;
-    var cards = $('canvas').querySelectorAll('.card');
-    for (var i = 0; i < cards.length; i++) {
-      var on = id !== '' && cards[i].getAttribute('data-id') === id;
-      cards[i].classList.toggle('sel', on);
-      if (on) mark = cards[i];
-    }
-    if (centre && mark) centreOn(mark);
+    var canvas = $('canvas');
+    // Only the marked cards and the selected one are touched, not every card of a large family.
+    canvas.querySelectorAll('.card.sel').forEach(function (card) { card.classList.remove('sel'); });
+    var marks = id !== '' ? canvas.querySelectorAll('.card[data-id="' + CSS.escape(id) + '"]') : [];
+    for (var i = 0; i < marks.length; i++) marks[i].classList.add('sel');
+    if (centre && marks.length) centreOn(marks[marks.length - 1]);
   }
 
   // Pans a card that is near or past the stage's edges to the stage's centre; one well inside stays.

@@ -54,7 +54,6 @@
           S.sel = t.root;
         }
       });
-      $('tTitle').value = S.tree.title || '';
       toast('נוספו ' + added + ' אנשים לעץ');
       return;
     }

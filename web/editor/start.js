@@ -96,17 +96,22 @@
     return words.length >= minWords ? cut('משפחת ' + words[words.length - 1], 80) : '';
   }
 
+  // The root of a tree that has none, with an empty marriage from the start, so that the spouse's
+  // name field is there at once. Returns its id.
+  function newRoot(tree, name) {
+    var root = FT.person(tree, name);
+    tree.root = root;
+    FT.union(tree, root, '');
+    return root;
+  }
+
   function startEmpty() {
     var question = 'מה שם האבא של המשפחה (הזוג הוותיק ביותר)? את שם האמא מוסיפים מיד אחר כך.';
     ask('עץ חדש', question, 'המשך', '').then(function (answer) {
       if (answer === null) return;
       return newTree(function (tree) {
         var parsed = FT.parseName(answer);
-        var root = FT.person(tree, parsed.name);
-        tree.people[root].honor = parsed.honor;
-        tree.root = root;
-        // An empty marriage from the start, so the mother's name field is there at once.
-        FT.union(tree, root, '');
+        tree.people[newRoot(tree, parsed.name)].honor = parsed.honor;
         tree.title = familyTitle(parsed.name, 1);
       }).then(function () {
         setTimeout(function () {
