@@ -175,7 +175,11 @@ test('importing by the chooser and by drop; the page refuses what is too large',
       return dragging && !document.body.classList.contains('dragging');
     }, [name, size, content]);
     assert.ok(await drop('COPY.ETZ', 0, fs.readFileSync(file, 'utf8')));
-    await waitFor(() => storedTrees(host.home).length === 2);
+    // The page's header still shows the old title until its light redraw, so the copy is known
+    // to be open by the settings: the page remembers it only after the first tree's save is answered.
+    const copy = await waitFor(() => storedTrees(host.home).map((t) => t.id).find((id) => id !== first));
+    assert.ok(copy);
+    assert.ok(await waitFor(() => settings(host.home).last === copy), 'the copy opens');
     await page.waitForFunction(() => /^משפחת לוי ·/.test(document.getElementById('sub').textContent));
     assert.strictEqual(storedTree(host.home, first).title, 'משפחת לוי הגדולה');
     assert.strictEqual(storedTrees(host.home).length, 2, 'only the first dropped file counts');
