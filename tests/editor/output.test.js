@@ -61,28 +61,40 @@ function pngSize(file) {
   return { w: b.readUInt32BE(16), h: b.readUInt32BE(20) };
 }
 
-// Samples a saved PNG in the page: how many of the points are opaque, and how many colours they show.
-function pngInk(page, file) {
-  return page.evaluate(async (data) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    let opaque = 0;
-    const colours = new Set();
-    for (let i = 0; i < 40; i++) {
-      for (let j = 0; j < 10; j++) {
-        const px = ctx.getImageData(Math.floor((i + 0.5) * c.width / 40), Math.floor((j + 0.5) * c.height / 10), 1, 1).data;
-        if (px[3] === 255) opaque++;
-        colours.add(px.join(','));
+// Samples a saved PNG: how many of the points are opaque, and how many colours they show. It is
+// decoded in a page of its own, served by the browser's router, so the editor's page (whose pings keep
+// the host running) never holds a picture of some 70 MB or its Base64 text.
+async function pngInk(page, file) {
+  const ink = await page.context().newPage();
+  try {
+    const address = 'http://picture.invalid/';
+    await ink.route(address + '**', (route) => route.fulfill(route.request().url().endsWith('.png')
+      ? { contentType: 'image/png', body: fs.readFileSync(file) }
+      : { contentType: 'text/html', body: '<!doctype html><title>ink</title>' }));
+    await ink.goto(address);
+    return await ink.evaluate(async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      let opaque = 0;
+      const colours = new Set();
+      for (let i = 0; i < 40; i++) {
+        for (let j = 0; j < 10; j++) {
+          const px = ctx.getImageData(Math.floor((i + 0.5) * c.width / 40), Math.floor((j + 0.5) * c.height / 10), 1, 1).data;
+          if (px[3] === 255) opaque++;
+          colours.add(px.join(','));
+        }
       }
-    }
-    return { points: 400, opaque, colours: colours.size };
-  }, fs.readFileSync(file).toString('base64'));
+      return { points: 400, opaque, colours: colours.size };
+    }, address + 'picture.png');
+  } finally {
+    await ink.close();
+  }
 }
 
 describe('the size chosen on opening, and the paper of each job', () => {

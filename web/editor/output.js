@@ -105,8 +105,8 @@
     }).catch(fail);
   }
 
-  // Draws the picture at the given scale and resolves with its PNG in Base64; null when the browser
-  // could not rasterise it at that size (it then yields no file or a canvas left transparent).
+  // Draws the picture at the given scale and resolves with its PNG file; null when the browser could
+  // not rasterise it at that size (it then yields no file or a canvas left transparent).
   // The PNG is encoded off the script thread: encoding a picture of 9000 pixels takes seconds, and a
   // page held that long sends no keep-alive ping, so the host could take the page for closed.
   function rasterise(img, w, h, scale) {
@@ -120,10 +120,32 @@
     if (!drawn(ctx, canvas.width, canvas.height)) return Promise.resolve(null);
     return new Promise(function (resolve) {
       canvas.toBlob(resolve, 'image/png');
-    }).then(function (blob) {
+    }).then(function (png) {
       canvas.width = canvas.height = 0;
-      return blob && blob.size ? base64Of(blob) : null;
+      return png && png.size ? png : null;
     });
+  }
+
+  // The body of /api/png, {"title":…,"data":"<the PNG in Base64>"}, as a Blob that the request sends
+  // without the script thread copying it. The Base64 is made a slice at a time by the browser, off
+  // the script thread: a picture of 9000 pixels is some 100 MB of Base64, and one string of that
+  // size, stringified and sent, held the page for tens of seconds, long enough for the host to end.
+  var BASE64_SLICE = 3 << 20;  // a multiple of 3, so the slices' Base64 texts join into one
+
+  function pngBody(title, png) {
+    var parts = ['{"title":' + JSON.stringify(title) + ',"data":"'];
+    function from(at) {
+      if (at >= png.size) {
+        parts.push('"}');
+        return Promise.resolve(new Blob(parts, { type: 'application/json' }));
+      }
+      return base64Of(png.slice(at, at + BASE64_SLICE)).then(function (text) {
+        if (text === null) return null;
+        parts.push(new Blob([text]));
+        return from(at + BASE64_SLICE);
+      });
+    }
+    return from(0);
   }
 
   function base64Of(blob) {
@@ -160,20 +182,22 @@
       var full = Math.min(PNG_SCALE_MAX, PNG_SIDE_MAX / Math.max(out.w, out.h));
       // A picture too large for the browser is made smaller rather than saved blank.
       function attempt(scale) {
-        return rasterise(img, out.w, out.h, scale).then(function (data) {
-          if (data || Math.max(out.w, out.h) * scale <= PNG_SIDE_MIN) return { data: data, scale: scale };
+        return rasterise(img, out.w, out.h, scale).then(function (png) {
+          if (png || Math.max(out.w, out.h) * scale <= PNG_SIDE_MIN) return { png: png, scale: scale };
           return attempt(scale * 0.7);
         });
       }
       attempt(full).then(function (made) {
         URL.revokeObjectURL(address);
-        if (!made.data) {
+        return made.png ? pngBody(title, made.png).then(function (body) { return { scale: made.scale, body: body }; }) : made;
+      }).then(function (made) {
+        if (!made.body) {
           pngFailed();
           return;
         }
         var smaller = made.scale < full;
         var size = Math.round(out.w * made.scale) + '×' + Math.round(out.h * made.scale);
-        return call('/api/png', { title: title, data: made.data }).then(function (reply) {
+        return call('/api/png', made.body, true).then(function (reply) {
           busy();
           saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
         });
