@@ -127,9 +127,8 @@
   }
 
   // The body of /api/png, {"title":…,"data":"<the PNG in Base64>"}, as a Blob that the request sends
-  // without the script thread copying it. The Base64 is made a slice at a time by the browser, off
-  // the script thread: a picture of 9000 pixels is some 100 MB of Base64, and one string of that
-  // size, stringified and sent, held the page for tens of seconds, long enough for the host to end.
+  // without the script thread copying it. The browser makes the Base64 a slice at a time, off the
+  // script thread, for the same reason as above: a 9000-pixel picture is some 100 MB of Base64.
   var BASE64_SLICE = 3 << 20;  // a multiple of 3, so the slices' Base64 texts join into one
 
   function pngBody(title, png) {
@@ -189,17 +188,15 @@
       }
       attempt(full).then(function (made) {
         URL.revokeObjectURL(address);
-        return made.png ? pngBody(title, made.png).then(function (body) { return { scale: made.scale, body: body }; }) : made;
-      }).then(function (made) {
-        if (!made.body) {
-          pngFailed();
-          return;
-        }
-        var smaller = made.scale < full;
-        var size = Math.round(out.w * made.scale) + '×' + Math.round(out.h * made.scale);
-        return call('/api/png', made.body, true).then(function (reply) {
-          busy();
-          saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
+        if (!made.png) return pngFailed();
+        return pngBody(title, made.png).then(function (body) {
+          if (!body) return pngFailed();
+          var smaller = made.scale < full;
+          var size = Math.round(out.w * made.scale) + '×' + Math.round(out.h * made.scale);
+          return call('/api/png', body, true).then(function (reply) {
+            busy();
+            saved(reply, smaller ? '. העץ רחב מדי לתמונה בגודל המלא, ולכן היא נשמרה קטנה יותר: ' + size + ' פיקסלים.' : '');
+          });
         });
       }).catch(fail);
     };
