@@ -30,8 +30,10 @@ const std::string& logoAddress() {
 
 }  // namespace
 
+// The Latin names stand between isolates (LRI ... PDI): in a right-to-left line the quotation
+// marks and the dot between them would otherwise join the Latin run and print out of place.
 std::string creditLine() {
-  return "Zorvandel נוצר בחינם בתוכנה של \"Velmarin\" · " + std::string(kMakerHost);
+  return "Zorvandel נוצר בחינם בתוכנה של \"\u2066Velmarin\u2069\" · \u2066" + std::string(kMakerHost) + "\u2069";
 }
 
 std::string fill(std::string_view templateText, std::string_view token) {

@@ -40,7 +40,7 @@ fi
 
 if [ "$mode" = test ]; then
   # The browser-driving library and the XML parser, at the versions pinned in package-lock.json.
-  if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] ||
+  if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] || [ ! -d node_modules/axe-core ] ||
      [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund
   fi

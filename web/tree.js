@@ -561,9 +561,36 @@
       .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
   }
 
-  function full(p) {
+  // --- Texts that join Hebrew words with names, titles and numbers.
+
+  // Letters of the scripts written left to right. A text holding one is set apart (first strong
+  // isolate ... pop directional isolate) inside the drawing's and the page's right-to-left lines,
+  // so a Latin name cannot carry a neighbouring "ו", count or quotation mark over to its own side.
+  // A text in Hebrew alone is left as it is, character for character.
+  var LTR_LETTER = /[A-Za-z\u00C0-\u024F\u0370-\u03FF\u0400-\u04FF]/;
+  function isolate(s) {
+    s = s == null ? '' : String(s);
+    return LTR_LETTER.test(s) ? '\u2068' + s + '\u2069' : s;
+  }
+
+  // "ו" before a name, as Hebrew writes it before a foreign word: "ו-Mary".
+  function andName(s) {
+    return LTR_LETTER.test(s) ? 'ו-' + isolate(s) : 'ו' + s;
+  }
+
+  // Counts as Hebrew says them: one is written as a word, after the noun.
+  function peopleText(n) {
+    return n === 1 ? 'נפש אחת' : n + ' נפשות';
+  }
+
+  function gensText(n) {
+    return n === 1 ? 'דור אחד' : n + ' דורות';
+  }
+
+  function full(p, and) {
     var s = textOf(p.name) || NO_NAME;
     var honor = textOf(p.honor);
+    s = and ? andName(s) : isolate(s);
     return honor ? s + ' ' + honor : s;
   }
 
@@ -590,7 +617,7 @@
     if (opt.spouses) {
       for (i = 0; i < us.length; i++) {
         s = spouseIn(t, us[i]);
-        if (s && (textOf(s.name) || textOf(s.honor))) rows.push(row('ו' + full(s), 14.5, false, th.soft));
+        if (s && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
       }
     }
     if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
@@ -1116,15 +1143,15 @@
     if (!title) {
       // A subtitle alone takes the band counted for it instead of leaving that band empty.
       return sub ? '<text x="' + mid + '" y="' + one(70 + 0.45 * size) + '" font-size="' + one(0.42 * size) +
-        '" fill="' + th.soft + '" text-anchor="middle" direction="rtl">' + esc(sub) + '</text>' : '';
+        '" fill="' + th.soft + '" text-anchor="middle" direction="rtl">' + esc(isolate(sub)) + '</text>' : '';
     }
     var ty = 70 + 0.95 * size;
     if (style === 'scroll') out += bannerSVG(th, W, ty, size, titleW);
     out += '<text x="' + mid + '" y="' + one(ty) + '" font-size="' + one(size) + '" font-weight="700" fill="' +
-      th.title + '" text-anchor="middle" direction="rtl">' + esc(title) + '</text>';
+      th.title + '" text-anchor="middle" direction="rtl">' + esc(isolate(title)) + '</text>';
     if (sub) {
       out += '<text x="' + mid + '" y="' + one(ty + 0.8 * size) + '" font-size="' + one(0.42 * size) + '" fill="' +
-        th.soft + '" text-anchor="middle" direction="rtl">' + esc(sub) + '</text>';
+        th.soft + '" text-anchor="middle" direction="rtl">' + esc(isolate(sub)) + '</text>';
     }
     return out;
   }
@@ -1132,7 +1159,7 @@
   function footerSVG(t, th, W, H, opt, extra) {
     var fy = H - 41, mid = num(W / 2), out = '';
     if (opt.stats) {
-      var n = count(t), line = n.people + ' נפשות · ' + n.gens + ' דורות';
+      var n = count(t), line = peopleText(n.people) + ' · ' + gensText(n.gens);
       if (extra.date) line += ' · ' + extra.date;
       out += '<text x="' + mid + '" y="' + num(fy - 18) + '" font-size="15" fill="' + th.soft +
         '" text-anchor="middle" direction="rtl">' + esc(line) + '</text>';
@@ -1208,6 +1235,10 @@
     parseList: parseList,
     toList: toList,
     parseName: parseName,
+    isolate: isolate,
+    andName: andName,
+    peopleText: peopleText,
+    gensText: gensText,
     render: render
   };
 

@@ -87,7 +87,7 @@ test('sixty snapshots at most; undoing the creation of the selected person selec
     await page.click('#det .acts .mini >> text=＋ ילד/ה');
     await page.waitForFunction(() => document.activeElement.dataset.f === 'name');
     await page.keyboard.type('קטורה');
-    assert.strictEqual(await page.textContent('#det h3'), 'קטורה', 'the heading follows the typing at once');
+    assert.strictEqual(await page.textContent('#det h2'), 'קטורה', 'the heading follows the typing at once');
     await page.click('#undoBtn');
     await page.click('#undoBtn');
     assert.strictEqual(await page.inputValue('#det [data-f="name"]'), 'אברהם');
@@ -217,7 +217,7 @@ test('an empty tree offers the quick list and a first person, and its hint retur
       await page.waitForSelector('#emptyHint', { state: 'hidden' });
       await ed.saved(c.check);
       assert.strictEqual(await page.locator('#canvas .card').count() > 0, true, c.how + ': the drawing shows them');
-      assert.strictEqual(await page.textContent('#det h3'), c.selected, c.how + ': the root is selected');
+      assert.strictEqual(await page.textContent('#det h2'), c.selected, c.how + ': the root is selected');
       assert.strictEqual(await page.locator('#canvas .card.sel').count(), 1);
       // The new person and the typing of the name are two undo steps; the whole list is one.
       for (let i = 0; i < c.undos; i++) {

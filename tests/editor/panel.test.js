@@ -8,7 +8,7 @@ const { treeFrom, openOn, idOf, pick, answer, toastOf, hideToast, FT } = require
 const FAMILY = ['אברהם + שרה', '    יצחק + רבקה', '        יעקב', '        עשו', '        דינה', '    ישמעאל'].join('\n');
 
 const buttons = (page) => page.$$eval('#det .acts button', (bs) => bs.map((b) => b.textContent));
-const heading = (page) => page.textContent('#det h3');
+const heading = (page) => page.textContent('#det h2');
 const focusedField = (page) => page.evaluate(() => document.activeElement.getAttribute('data-f'));
 
 describe('the panel of a family member and of a married-in spouse', () => {
@@ -30,13 +30,13 @@ describe('the panel of a family member and of a married-in spouse', () => {
     const { page } = ed;
     await pick(page, 'יצחק');
     await page.click('#det .lnk:has-text("תאריכים, תמונה והערה של בן/בת הזוג")');
-    await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'רבקה');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'רבקה');
     assert.strictEqual(await page.textContent('#det .of'), 'בן/בת הזוג של יצחק');
     assert.strictEqual(await page.$('#det [data-f="spouse"]'), null, 'no spouse boxes');
     assert.deepStrictEqual(await buttons(page), ['↩ חזרה ליצחק', '🗑']);
     assert.strictEqual(await page.textContent('#list .li[aria-current="true"] b'), 'יצחק', 'the member\'s row stays current');
     await page.click('#det .acts button:has-text("↩ חזרה")');
-    await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'יצחק');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'יצחק');
   });
 });
 
@@ -74,7 +74,7 @@ describe('growing the family from the panel', () => {
     try {
       await pick(page, 'ישמעאל');
       await page.click('#det .acts button:has-text("＋ ילד/ה")');
-      await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'ללא שם');
+      await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'ללא שם');
       await page.waitForFunction(() => document.activeElement.getAttribute('data-f') === 'name');
       await page.keyboard.type('נביות');
       const s = await ed.saved((s) => idOf(s, 'נביות'));
@@ -94,7 +94,7 @@ describe('growing the family from the panel', () => {
       assert.strictEqual(await page.textContent('#askT'), 'הוספת דור מעל');
       assert.strictEqual(await page.textContent('#askP'), 'מה שם האבא של אברהם?');
       await answer(page, 'תרח ז"ל (נח - ?)');
-      await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'תרח ז"ל');
+      await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'תרח ז"ל');
       const s = await ed.saved((s) => s.people[s.root].name === 'תרח');
       assert.strictEqual(s.people[s.root].honor, 'ז"ל');
       assert.deepStrictEqual(FT.kidsOf(s, s.root), [idOf(s, 'אברהם')]);
@@ -160,7 +160,7 @@ describe('deleting', () => {
         await page.waitForSelector('#ask:not([hidden])');
         assert.strictEqual(await page.textContent('#askP'), c.question);
         await page.click('#askYes');
-        await page.waitForFunction((n) => document.querySelector('#det h3').textContent === n, c.after);
+        await page.waitForFunction((n) => document.querySelector('#det h2').textContent === n, c.after);
         const s = await ed.saved((s) => c.gone.every((n) => !idOf(s, n)));
         if (c.root) assert.strictEqual(s.people[s.root].name, c.root);
         assert.strictEqual(await page.textContent('#list .li[aria-current="true"] b'), c.after);

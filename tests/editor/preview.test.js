@@ -57,11 +57,11 @@ describe('the pointer on the drawing', () => {
       await page.mouse.up();
       const after = await view(page);
       if (c.selects) {
-        await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'יעקב');
+        await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'יעקב');
         assert.deepStrictEqual(await selectedCards(page), [target]);
         assert.deepStrictEqual(after, before, 'selecting on the drawing never pans');
       } else {
-        assert.strictEqual(await page.textContent('#det h3'), 'אברהם');
+        assert.strictEqual(await page.textContent('#det h2'), 'אברהם');
         assert.deepStrictEqual(await selectedCards(page), [idOf(tree, 'אברהם')]);
         near(after.panX, before.panX + c.dx, 'panX');
         near(after.panY, before.panY + c.dy, 'panY');
@@ -76,14 +76,14 @@ describe('the pointer on the drawing', () => {
     await pick(page, 'עשו');
     const s = await stageBox(page);
     await page.mouse.click(s.left + 5, s.top + s.H - 5);
-    assert.strictEqual(await page.textContent('#det h3'), 'עשו');
+    assert.strictEqual(await page.textContent('#det h2'), 'עשו');
   });
 
   test('selecting a married-in spouse outlines the card of its member', async () => {
     const { page } = ed;
     await pick(page, 'יעקב');
     await page.click('#det .lnk:has-text("תאריכים, תמונה והערה של בן/בת הזוג")');
-    await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'לאה');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'לאה');
     assert.deepStrictEqual(await selectedCards(page), [idOf(tree, 'יעקב')]);
   });
 });
@@ -212,7 +212,7 @@ test('a name that looks like markup shows as text everywhere and runs nothing', 
   const { page } = ed;
   try {
     await page.locator('#list .li').nth(1).click();
-    await page.waitForFunction((n) => document.querySelector('#det h3').textContent === n, NAME);
+    await page.waitForFunction((n) => document.querySelector('#det h2').textContent === n, NAME);
     assert.strictEqual(await page.inputValue('#det [data-f="name"]'), NAME);
     assert.strictEqual(await page.textContent('#list .li[aria-current="true"] b'), NAME);
     assert.match(await page.textContent('#list .li small'), /<b>שרה<\/b>/);

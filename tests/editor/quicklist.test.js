@@ -66,7 +66,6 @@ describe('from the start screen', () => {
       const { page } = ed;
       await page.click('#newList');
       await page.waitForFunction(() => document.activeElement.id === 'lText');
-      assert.strictEqual(await page.inputValue('#lText'), '', 'the dialog opens empty');
       await page.evaluate(([text, from, to]) => {
         const area = document.getElementById('lText');
         area.value = text;
@@ -122,7 +121,7 @@ describe('adding to an open tree', () => {
         }
         if (c.spouse) {
           await page.click('#det .lnk:has-text("תאריכים, תמונה והערה של בן/בת הזוג")');
-          await page.waitForFunction(() => document.querySelector('#det h3').textContent === 'רבקה');
+          await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'רבקה');
         }
         await page.click('#list button:has-text("⚡ הוספה מרשימה")');
         await page.waitForSelector('#listDlg:not([hidden])');

@@ -50,9 +50,11 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     assert.strictEqual(await page.textContent('#treesCount'), '(3)');
     const cards = await page.$$eval('.tcard', (cs) => cs.map((c) => ({
       title: c.querySelector('b').textContent, line: c.querySelector('small').textContent,
-      del: c.querySelector('button').getAttribute('aria-label'), role: c.getAttribute('role') })));
+      del: c.querySelector('button.x').getAttribute('aria-label'),
+      // Opening and deleting are two buttons side by side, neither inside the other.
+      opener: !!c.querySelector('button.topen b') && !c.querySelector('button button') })));
     assert.deepStrictEqual(cards.map((c) => c.title).sort(), ['משפחת כהן', 'משפחת לוי', 'עץ בלי כותרת'].sort());
-    assert.ok(cards.every((c) => c.role === 'button'));
+    assert.ok(cards.every((c) => c.opener));
     const levi = cards.find((c) => c.title === 'משפחת לוי');
     assert.match(levi.line, /^3 נפשות · \d{1,2}\.\d{1,2}\.\d{4}$/);
     assert.strictEqual(cards.find((c) => c.title === 'עץ בלי כותרת').del, 'מחיקת העץ');
@@ -60,7 +62,7 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
 
     // Enter on the delete button asks, and does not open the tree.
     const untitledCard = page.locator('.tcard', { hasText: 'עץ בלי כותרת' });
-    await untitledCard.locator('button').focus();
+    await untitledCard.locator('button.x').focus();
     await page.keyboard.press('Enter');
     await page.waitForSelector('#ask:not([hidden])');
     assert.strictEqual(await page.textContent('#askT'), 'מחיקת העץ');
@@ -68,7 +70,7 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
       '"העץ" יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.');
     await page.click('#askNo');
     assert.ok(fs.existsSync(path.join(treesDir(host.home), untitled + '.json')), 'cancel keeps the tree');
-    await untitledCard.locator('button').click();
+    await untitledCard.locator('button.x').click();
     await page.click('#askYes');
     await page.waitForSelector('#toast:not([hidden])');
     assert.strictEqual(await page.textContent('#toastText'), 'העץ נמחק');
@@ -76,8 +78,8 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     assert.ok(!fs.existsSync(path.join(treesDir(host.home), untitled + '.json')));
     assert.strictEqual(await page.isHidden('#work'), true, 'deleting never opened the tree');
 
-    // Enter on the card itself opens it.
-    await page.locator('.tcard', { hasText: 'משפחת לוי' }).focus();
+    // Enter on the card's own button opens it.
+    await page.locator('.tcard', { hasText: 'משפחת לוי' }).locator('button.topen').focus();
     await page.keyboard.press('Enter');
     await page.waitForSelector('#work:not([hidden])');
     assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 3 נפשות · 2 דורות');
@@ -240,7 +242,7 @@ test('a tree file missing members opens cleanly and keeps what it has', async ()
     await page.reload();
     await page.click('.tcard');
     await page.waitForSelector('#canvas svg');
-    assert.strictEqual(await page.textContent('#sub'), 'חלקי · 2 נפשות · 1 דורות');
+    assert.strictEqual(await page.textContent('#sub'), 'חלקי · 2 נפשות · דור אחד');
     assert.strictEqual(await page.inputValue('#det [data-f="name"]'), 'אדם');
     await page.click('#layoutChips [data-v="fan"]');
     const saved = await waitFor(() => { const t = storedTree(host.home, id); return t && t.layout === 'fan' && t; });

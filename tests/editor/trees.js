@@ -74,7 +74,7 @@ function idOf(t, name) {
 // Clicks the people-list row of the member with that name.
 async function pick(page, name) {
   await page.locator('#list .li').filter({ has: page.locator('b', { hasText: new RegExp('^' + name + '$') }) }).click();
-  await page.waitForFunction((n) => (document.querySelector('#det h3') || {}).textContent === n, name);
+  await page.waitForFunction((n) => (document.querySelector('#det h2') || {}).textContent === n, name);
 }
 
 async function answer(page, text) {

@@ -26,7 +26,8 @@ TEST(Fill, EditorPageHasEveryPlaceholderFilled) {
   auto length = json::firstValueLength(rest);
   ASSERT_TRUE(length);
   EXPECT_EQ(json::decodeString(rest.substr(0, *length)), creditLine());
-  EXPECT_EQ(creditLine().rfind("Zorvandel נוצר בחינם בתוכנה של \"Velmarin\" · ", 0), 0u);
+  // The visible letters as they always were, the Latin names isolated so they keep their place.
+  EXPECT_EQ(creditLine(), "Zorvandel נוצר בחינם בתוכנה של \"\u2066Velmarin\u2069\" · \u2066" + std::string(kMakerHost) + "\u2069");
 }
 
 TEST(Fill, ScriptsComeFirstInTheirOrder) {

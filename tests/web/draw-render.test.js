@@ -56,7 +56,7 @@ describe('page geometry', () => {
       ['text-anchor', 'middle'], ['direction', 'rtl']]);
     assert.deepStrictEqual(credit.attrs, [['x', '330'], ['y', '187'], ['font-size', '11'], ['fill', '#7a5530'],
       ['fill-opacity', '.8'], ['text-anchor', 'middle'], ['direction', 'rtl']]);
-    assert.deepStrictEqual(texts(r.svg).slice(-2), ['1 נפשות · 1 דורות · א\' בניסן תשפ&quot;ה', 'קרדיט']);
+    assert.deepStrictEqual(texts(r.svg).slice(-2), ['נפש אחת · דור אחד · א\' בניסן תשפ&quot;ה', 'קרדיט']);
   });
 
   test('paper shapes', () => {
@@ -230,8 +230,9 @@ describe('footer and options', () => {
     t.subtitle = 'משנה & "ציטוט"';
     const svg = FT.render(t, { credit: 'a&b<c>', date: '"d"' }).svg;
     assert.ok(balanced(svg));
-    assert.deepStrictEqual(texts(svg), ['כותרת &lt;b&gt;&amp;&quot;', 'משנה &amp; &quot;ציטוט&quot;',
-      'א&lt;ב&gt;&amp;&quot;ג\'', '1 נפשות · 1 דורות · &quot;d&quot;', 'a&amp;b&lt;c&gt;']);
+    // The title holds a Latin letter, so it stands between isolates.
+    assert.deepStrictEqual(texts(svg), ['\u2068כותרת &lt;b&gt;&amp;&quot;\u2069', 'משנה &amp; &quot;ציטוט&quot;',
+      'א&lt;ב&gt;&amp;&quot;ג\'', 'נפש אחת · דור אחד · &quot;d&quot;', 'a&amp;b&lt;c&gt;']);
   });
 
   test('ornaments of each style', () => {

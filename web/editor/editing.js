@@ -120,9 +120,13 @@
     var mine = before.then(function () {
       var latest = S.tree && S.tree.id === tree.id ? S.tree : tree;
       tree = latest;
+      saveMark('saving');
       return call('/api/tree/save', JSON.stringify(latest), true);
-    }).then(function () {}, function (err) {
+    }).then(function () {
+      if (saving === mine) saveMark('saved');
+    }, function (err) {
       if (S.tree && S.tree.id === tree.id) dirty = true;
+      saveMark('failed');
       fail(err);
     }).then(function () {
       if (saving === mine) saving = null;
@@ -149,9 +153,24 @@
     }
   }
 
+  // The header's word on saving: quiet while all is well, and a failure stays in view until a
+  // save succeeds.
+  var SAVE_MARKS = { saving: 'שומר…', saved: 'נשמר', failed: 'לא נשמר' };
+  var markState = '';
+
+  function saveMark(state) {
+    if (markState === 'failed' && state === 'saving') return;
+    markState = state;
+    var mark = $('saveMark');
+    mark.textContent = SAVE_MARKS[state] || '';
+    mark.className = 'savemark' + (state ? ' is-' + state : '');
+    mark.title = state === 'failed' ? 'השינויים האחרונים עדיין לא נשמרו. ננסה שוב בשינוי הבא.' : '';
+  }
+
   function drawSummary() {
     var n = FT.count(S.tree);
-    $('sub').textContent = (S.tree.title || 'עץ בלי כותרת') + ' · ' + n.people + ' נפשות · ' + n.gens + ' דורות';
+    $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת') + ' · ' + FT.peopleText(n.people) + ' · ' +
+      FT.gensText(n.gens);
   }
 
   function drawAll(fit) {
@@ -240,7 +259,7 @@
     if (shown.gen > 0) row.appendChild(el('span', 'dot'));
     row.appendChild(el('b', '', shown.name || 'ללא שם'));
     if (shown.honor) row.appendChild(document.createTextNode(' ' + shown.honor));
-    if (shown.spouses.length) row.appendChild(el('small', '', 'ו' + shown.spouses.join(', ו')));
+    if (shown.spouses.length) row.appendChild(el('small', '', shown.spouses.map(FT.andName).join(', ')));
     row.addEventListener('click', function () { select(shown.id, true); });
     return row;
   }

@@ -24,7 +24,7 @@
   }
 
   function gedcomImported(head) {
-    var text = 'העץ "' + (head.title || '') + '" נוסף לעצים שלכם: ' + head.imported + ' אנשים מהקובץ';
+    var text = 'העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם: ' + head.imported + ' אנשים מהקובץ';
     text += head.left ? ', ו-' + head.left + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
     var others = (head.families || []).filter(function (f) { return f.key !== head.family; });
     toast(text, false, others.length ? [{ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } }] : undefined);
@@ -36,19 +36,18 @@
     (head.families || []).forEach(function (f) {
       var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
       button.type = 'button';
-      button.appendChild(el('span', '', f.name || 'ללא שם'));
-      button.appendChild(el('small', '', f.people + ' נפשות'));
+      button.appendChild(el('span', '', FT.isolate(f.name || 'ללא שם')));
+      button.appendChild(el('small', '', FT.peopleText(f.people)));
       if (f.key === head.family) button.setAttribute('aria-current', 'true');
       button.addEventListener('click', function () { drawFamily(head, f.key); });
       list.appendChild(button);
     });
-    $('famDlg').hidden = false;
-    setTimeout(function () { var first = list.querySelector('button'); if (first) first.focus(); }, 30);
+    openDialog($('famDlg'), list.querySelector('[aria-current]'));
   }
 
   // Another family of the same file takes the place of the one imported first.
   function drawFamily(head, key) {
-    $('famDlg').hidden = true;
+    closeDialog($('famDlg'));
     if (key === head.family || !gedcomFile || gedcomFile.id !== head.id) return;
     busy('פותחים את הקובץ…');
     call('/api/import?family=' + encodeURIComponent(key), gedcomFile.bytes, true).then(function (next) {

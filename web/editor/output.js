@@ -67,7 +67,7 @@
     var parts = String(S.folder || '').split(/[\\/]/);
     $('oFolderName').textContent = parts[parts.length - 1] || 'עצי משפחה';
     noteSize();
-    $('outDlg').hidden = false;
+    openDialog($('outDlg'), document.querySelector('#sizes input[name=size]:checked'));
   }
 
   function pickSize() {
@@ -88,7 +88,7 @@
   }
 
   function makePdf() {
-    $('outDlg').hidden = true;
+    closeDialog($('outDlg'));
     busy('יוצרים PDF… (בעץ גדול זה לוקח כמה שניות)');
     setTimeout(function () {
       call('/api/pdf', job()).then(function (reply) {
@@ -99,7 +99,7 @@
   }
 
   function printTree() {
-    $('outDlg').hidden = true;
+    closeDialog($('outDlg'));
     call('/api/print', job()).then(function (reply) {
       window.open(reply.url, '_blank', 'width=1000,height=900');
     }).catch(fail);
@@ -171,7 +171,7 @@
   }
 
   function makePng() {
-    $('outDlg').hidden = true;
+    closeDialog($('outDlg'));
     busy('יוצרים תמונה…');
     var out = FT.render(S.tree, { credit: CREDIT, date: S.today });
     var title = treeTitle();
@@ -215,7 +215,7 @@
   // Writes the stored tree into the output folder in a format of /api/export, after the pending
   // save, so the file holds every edit; `after` is the toast's sentence after the file's name.
   function exportTree(format, after) {
-    $('outDlg').hidden = true;
+    closeDialog($('outDlg'));
     var id = S.tree.id;
     flush().then(function () {
       return call('/api/export', format ? { id: id, format: format } : { id: id });

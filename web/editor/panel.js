@@ -50,11 +50,11 @@
   }
 
   function nameWithHonor(p) {
-    return (p.name || 'ללא שם') + (p.honor ? ' ' + p.honor : '');
+    return FT.isolate(p.name || 'ללא שם') + (p.honor ? ' ' + p.honor : '');
   }
 
   function liveHeader() {
-    var heading = $('det').querySelector('h3');
+    var heading = $('det').querySelector('h2');
     var p = S.tree && S.tree.people[S.sel];
     if (heading && p) heading.textContent = nameWithHonor(p);
   }
@@ -78,8 +78,8 @@
     var p = S.tree && own(S.tree.people, id) ? S.tree.people[id] : null;
     if (!p) return;
     var member = FT.spouseOf(S.tree, id);
-    det.appendChild(el('h3', '', nameWithHonor(p)));
-    if (member) det.appendChild(el('div', 'of', 'בן/בת הזוג של ' + (S.tree.people[member].name || '')));
+    det.appendChild(el('h2', '', nameWithHonor(p)));
+    if (member) det.appendChild(el('div', 'of', 'בן/בת הזוג של ' + FT.isolate(S.tree.people[member].name || '')));
 
     var nameRow = el('div', 'row');
     nameRow.appendChild(field('שם', p.name, function (v) { p.name = v; },
@@ -183,7 +183,7 @@
 
   function spouseActions(id, member) {
     var acts = el('div', 'acts');
-    acts.appendChild(actionButton('↩ חזרה ל' + (S.tree.people[member].name || 'בן/בת הזוג'), '', function () {
+    acts.appendChild(actionButton('↩ חזרה ל' + FT.isolate(S.tree.people[member].name || 'בן/בת הזוג'), '', function () {
       select(member, true);
     }));
     acts.appendChild(deleteButton(id));
@@ -197,7 +197,7 @@
       var text = '＋ ילד/ה';
       if (unions.length > 1) {
         var spouse = u.b && S.tree.people[u.b];
-        text += spouse && spouse.name ? ' עם ' + spouse.name : ' (' + (i + 1) + ')';
+        text += spouse && spouse.name ? ' עם ' + FT.isolate(spouse.name) : ' (' + (i + 1) + ')';
       }
       var unionId = p.unions[i];
       acts.appendChild(actionButton(text, '', function () { addKid(id, unionId); }));
@@ -247,7 +247,7 @@
 
   function addGenerationAbove() {
     var root = S.tree.people[S.tree.root];
-    ask('הוספת דור מעל', 'מה שם האבא של ' + ((root && root.name) || 'האדם הזה') + '?', 'הוספה', '').then(function (answer) {
+    ask('הוספת דור מעל', 'מה שם האבא של ' + FT.isolate((root && root.name) || 'האדם הזה') + '?', 'הוספה', '').then(function (answer) {
       if (answer === null || !S.tree) return;
       var parsed = FT.parseName(answer);
       var top = '';
@@ -283,9 +283,9 @@
       toast('את ראש העץ אפשר למחוק רק כשיש לו ילד אחד, שיהיה במקומו. אפשר לשנות את השם במקום למחוק.', true);
       return;
     }
-    var text = isRoot ? '"' + p.name + '" ובן/בת הזוג יוסרו, והילד יהיה ראש העץ.'
-      : below ? '"' + p.name + '" יימחק, יחד עם ' + below + ' צאצאים שמתחתיו.'
-      : '"' + (p.name || 'ללא שם') + '" יימחק מהעץ.';
+    var text = isRoot ? quoted(p.name) + ' ובן/בת הזוג יוסרו, והילד יהיה ראש העץ.'
+      : below ? quoted(p.name) + ' יימחק, יחד עם ' + (below === 1 ? 'צאצא אחד שמתחתיו.' : below + ' צאצאים שמתחתיו.')
+      : quoted(p.name || 'ללא שם') + ' יימחק מהעץ.';
     ask('מחיקה', text + ' אפשר לבטל עם "↶ ביטול".', 'מחיקה').then(function (yes) {
       if (!yes || S.tree !== t || !own(t.people, id)) return;
       var member = FT.spouseOf(t, id);
@@ -354,7 +354,16 @@
     img.src = address;
   }
 
+  // On a short screen the details and the people list take turns as two tabs.
+  function showSide(list) {
+    document.querySelector('.side').classList.toggle('show-list', list);
+    $('tabDet').setAttribute('aria-selected', String(!list));
+    $('tabList').setAttribute('aria-selected', String(list));
+  }
+
   function bindPanel() {
+    $('tabDet').addEventListener('click', function () { showSide(false); });
+    $('tabList').addEventListener('click', function () { showSide(true); });
     $('emptyFirst').addEventListener('click', addFirstPerson);
     $('emptyList').addEventListener('click', function () { openList(''); });
     $('photoFile').addEventListener('change', function () {

@@ -10,6 +10,7 @@
   function drawPreview(fit) {
     var out = FT.render(S.tree, { credit: CREDIT, date: S.today });
     var canvas = $('canvas');
+    var hadFocus = canvas.contains(document.activeElement);
     // The drawing is the only markup the page inserts; the tree library escapes every text in it.
     canvas.innerHTML = out.svg;
     canvas.style.width = out.w + 'px';
@@ -23,16 +24,103 @@
     if (fit || filled) fitView();
     else applyView();
     markSel(false);
+    // A card that had the focus is drawn anew; the focus stays on the selection.
+    if (hadFocus) focusCard();
   }
 
+  function cardsOf(id) {
+    return id !== '' ? $('canvas').querySelectorAll('.card[data-id="' + CSS.escape(id) + '"]') : [];
+  }
+
+  // The selected card is the drawing's one stop for Tab; the others are reached with the arrows.
   function markSel(centre) {
     var id = S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
     var canvas = $('canvas');
     // Only the marked cards and the selected one are touched, not every card of a large family.
     canvas.querySelectorAll('.card.sel').forEach(function (card) { card.classList.remove('sel'); });
-    var marks = id !== '' ? canvas.querySelectorAll('.card[data-id="' + CSS.escape(id) + '"]') : [];
+    canvas.querySelectorAll('.card[tabindex]').forEach(function (card) {
+      card.removeAttribute('tabindex');
+      card.removeAttribute('role');
+    });
+    var marks = cardsOf(id);
     for (var i = 0; i < marks.length; i++) marks[i].classList.add('sel');
-    if (centre && marks.length) centreOn(marks[marks.length - 1]);
+    if (!marks.length) return;
+    var card = marks[marks.length - 1];
+    card.setAttribute('tabindex', '0');
+    // Its name for a screen reader is its own text: the name, honour, spouses and dates it shows.
+    card.setAttribute('role', 'button');
+    if (centre) centreOn(card);
+  }
+
+  // --- The drawing by keyboard: the arrows move the selection across the cards as they are drawn.
+
+  function centreOf(id) {
+    var marks = cardsOf(id);
+    if (!marks.length) return null;
+    var r = marks[marks.length - 1].getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }
+
+  // Up and down go to the parent or the first child, whichever is drawn that way (a tree with a
+  // trunk grows upwards); across, and in a generation drawn as a list, to the nearest sibling.
+  function cardByKey(id, key) {
+    var t = S.tree;
+    var from = centreOf(id);
+    if (!from) return '';
+    var pu = FT.parentUnion(t, id);
+    var parent = pu ? t.unions[pu].a : '';
+    var siblings = parent ? FT.kidsOf(t, parent).filter(function (k) { return k !== id; }) : [];
+    var vertical = key === 'ArrowUp' || key === 'ArrowDown';
+    var sign = key === 'ArrowUp' || key === 'ArrowLeft' ? -1 : 1;
+    function ahead(other) {
+      var at = centreOf(other);
+      if (!at) return Infinity;
+      var along = vertical ? at.y - from.y : at.x - from.x;
+      var across = vertical ? at.x - from.x : at.y - from.y;
+      return along * sign > 1 ? Math.abs(along) + 2 * Math.abs(across) : Infinity;
+    }
+    function nearest(ids) {
+      var best = '';
+      var bestCost = Infinity;
+      ids.forEach(function (other) {
+        var cost = ahead(other);
+        if (cost < bestCost) { best = other; bestCost = cost; }
+      });
+      return best;
+    }
+    // Across a generation drawn as a list, the sibling before or after in the family's order.
+    if (!vertical) return nearest(siblings) || siblingInOrder(t, parent, id, sign);
+    var kin = [parent, FT.kidsOf(t, id)[0] || ''].filter(Boolean);
+    return nearest(kin) || nearest(siblings);
+  }
+
+  // Left is onwards in a right-to-left family, right is back.
+  function siblingInOrder(t, parent, id, sign) {
+    var all = parent ? FT.kidsOf(t, parent) : [];
+    var at = all.indexOf(id);
+    return at < 0 ? '' : all[at - sign] || '';
+  }
+
+  function focusCard() {
+    var card = $('canvas').querySelector('.card[tabindex="0"]');
+    if (card) card.focus({ preventScroll: true });
+  }
+
+  function cardKey(e) {
+    var card = e.target.closest && e.target.closest('.card');
+    if (!card || !S.tree || e.altKey || e.ctrlKey || e.metaKey) return;
+    var id = card.getAttribute('data-id');
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      var name = $('det').querySelector('[data-f="name"]');
+      if (name) name.focus();
+    } else if (/^Arrow/.test(e.key)) {
+      e.preventDefault();
+      var next = cardByKey(id, e.key);
+      if (!next) return;
+      select(next, true);
+      focusCard();
+    }
   }
 
   // Pans a card that is near or past the stage's edges to the stage's centre; one well inside stays.
@@ -132,6 +220,7 @@
       zoomAt(e.deltaY < 0 ? 1.12 : 0.9, p.x, p.y);
     }, { passive: false });
     stage.addEventListener('pointerdown', pressStage);
+    $('canvas').addEventListener('keydown', cardKey);
     stage.addEventListener('pointermove', moveStage);
     stage.addEventListener('pointerup', releaseStage);
     stage.addEventListener('pointercancel', function () {

@@ -2,18 +2,22 @@
 
   var INDENT = '    ';
   var listUnder = '';
+  var KEYS_HINT = ' Ctrl+Enter בונה את העץ, Esc סוגר והטיוטה נשמרת.';
+
+  // What was typed stays when the dialog is closed without building, until a build uses it.
+  var draft = '';
 
   function openList(under) {
     listUnder = under || '';
     var target = listUnder && S.tree && own(S.tree.people, listUnder) ? S.tree.people[listUnder] : null;
     var name = target ? target.name || 'האדם שנבחר' : '';
-    $('lT').textContent = target ? '⚡ הוספת צאצאים ל' + name : '⚡ הקלדה מהירה';
-    $('lP').textContent = target
-      ? 'הקלידו את הילדים של ' + name + ', שורה לכל אחד. את הנכדים כותבים מתחת להורים שלהם, עם רווחים בהתחלה (או Tab). בני זוג עם +, תאריכים בסוגריים.'
-      : 'שורה לכל אדם. ילדים כותבים בשורות שמתחת להורים, עם רווחים בהתחלה (או מקש Tab). בני זוג מוסיפים עם +. תאריכים או הערה בסוגריים.';
-    $('lText').value = '';
-    $('listDlg').hidden = false;
-    setTimeout(function () { $('lText').focus(); }, 30);
+    $('lT').textContent = target ? '⚡ הוספת צאצאים ל' + FT.isolate(name) : '⚡ הקלדה מהירה';
+    $('lP').textContent = (target
+      ? 'הקלידו את הילדים של ' + FT.isolate(name) + ', שורה לכל אחד. את הנכדים כותבים מתחת להורים שלהם, עם רווחים בהתחלה (או Tab). בני זוג עם +, תאריכים בסוגריים.'
+      : 'שורה לכל אדם. ילדים כותבים בשורות שמתחת להורים, עם רווחים בהתחלה (או מקש Tab). בני זוג מוסיפים עם +. תאריכים או הערה בסוגריים.') +
+      KEYS_HINT;
+    $('lText').value = draft;
+    openDialog($('listDlg'), $('lText'));
   }
 
   // Tab indents and Shift+Tab outdents the line of the selection's start, by four spaces.
@@ -33,6 +37,28 @@
       var caret = Math.max(lineStart, at - 4);
       area.setSelectionRange(caret, caret);
     }
+    draft = area.value;
+  }
+
+  // Enter starts the next line at the indentation of this one, so siblings need no Tabs again;
+  // Ctrl+Enter builds, since Tab belongs to the indentation and cannot reach the button.
+  function enterInList(e) {
+    if (e.key !== 'Enter' || e.isComposing || e.altKey || e.shiftKey) return;
+    e.preventDefault();
+    if (e.ctrlKey || e.metaKey) {
+      buildList();
+      return;
+    }
+    var area = $('lText');
+    var text = area.value;
+    var at = area.selectionStart;
+    var lineStart = at > 0 ? text.lastIndexOf('\n', at - 1) + 1 : 0;
+    var indent = /^[ \t]*/.exec(text.slice(lineStart, at))[0];
+    // As typing, so the text area's own undo takes the line back.
+    if (!document.execCommand('insertText', false, '\n' + indent)) {
+      area.setRangeText('\n' + indent, at, area.selectionEnd, 'end');
+      draft = area.value;
+    }
   }
 
   function buildList() {
@@ -41,7 +67,9 @@
       toast('הקלידו קודם את המשפחה', true);
       return;
     }
-    $('listDlg').hidden = true;
+    draft = '';
+    $('lText').value = '';
+    closeDialog($('listDlg'));
     if (S.tree) {
       var added = 0;
       var under = listUnder && own(S.tree.people, listUnder) ? listUnder : S.tree.root;
@@ -54,7 +82,7 @@
           S.sel = t.root;
         }
       });
-      toast('נוספו ' + added + ' אנשים לעץ');
+      toast(added === 1 ? 'נוסף אדם אחד לעץ' : 'נוספו ' + added + ' אנשים לעץ');
       return;
     }
     newTree(function (tree) {
@@ -66,5 +94,7 @@
 
   function bindList() {
     $('lText').addEventListener('keydown', tabInList);
+    $('lText').addEventListener('keydown', enterInList);
+    $('lText').addEventListener('input', function () { draft = $('lText').value; });
     $('lGo').addEventListener('click', buildList);
   }

@@ -47,6 +47,12 @@
     });
   }
 
+  // A name or title in quotation marks inside a Hebrew sentence, set apart so a Latin one keeps its
+  // marks around it.
+  function quoted(text) {
+    return '"' + FT.isolate(text) + '"';
+  }
+
   // --- Toast, busy layer, failures.
 
   var toastTimer = 0;
@@ -82,6 +88,76 @@
     toast((err && err.message) || 'משהו השתבש', true);
   }
 
+  // --- Dialogs: the focus moves in when one opens, stays inside while it is open, and goes back
+  // to what opened it when it closes, so a keyboard user never works behind a dialog.
+
+  var dialogs = [];   // the open overlays, the top one last, each with what had the focus
+
+  var FOCUSABLE = 'button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), ' +
+    'textarea:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])';
+
+  // A group of radio buttons is one stop, as the browser's own Tab makes it: the chosen one.
+  function focusables(box) {
+    return Array.prototype.filter.call(box.querySelectorAll(FOCUSABLE), function (node) {
+      if (node.closest('[hidden]') || !node.getClientRects().length) return false;
+      if (node.type !== 'radio' || node.checked) return true;
+      var group = box.querySelectorAll('input[type=radio][name="' + CSS.escape(node.name) + '"]');
+      var chosen = Array.prototype.some.call(group, function (r) { return r.checked; });
+      return !chosen && group[0] === node;
+    });
+  }
+
+  function topDialog() {
+    return dialogs.length ? dialogs[dialogs.length - 1].overlay : null;
+  }
+
+  // `first` is the field or option that takes the focus; by default the first control after the
+  // close button.
+  function openDialog(overlay, first) {
+    if (overlay.hidden) {
+      dialogs.push({ overlay: overlay, opener: document.activeElement });
+      overlay.hidden = false;
+    }
+    var inside = focusables(overlay);
+    var target = first || inside.find(function (node) { return !node.classList.contains('x'); }) || inside[0];
+    if (target) target.focus();
+  }
+
+  function closeDialog(overlay) {
+    var at = dialogs.findIndex(function (d) { return d.overlay === overlay; });
+    overlay.hidden = true;
+    if (at < 0) return;
+    var opener = dialogs[at].opener;
+    dialogs.splice(at, 1);
+    if (at < dialogs.length) return;   // a dialog above it keeps the focus
+    if (opener && opener.isConnected && opener !== document.body && !opener.closest('[hidden]') &&
+        opener.getClientRects().length) {
+      opener.focus();
+    } else {
+      focusHome();
+    }
+  }
+
+  // Where the focus goes when what opened a dialog is gone (a deleted person's button, say).
+  function focusHome() {
+    var target = S.tree ? document.querySelector('#canvas .card[tabindex="0"]') || $('outBtn') : $('newEmpty');
+    if (target) target.focus({ preventScroll: true });
+  }
+
+  // Tab and Shift+Tab go round the top dialog's controls; a field that uses Tab itself (the quick
+  // list) has already taken the key.
+  function trapTab(e) {
+    var overlay = topDialog();
+    if (e.key !== 'Tab' || !overlay || e.defaultPrevented) return;
+    var inside = focusables(overlay);
+    if (!inside.length) return;
+    var at = inside.indexOf(document.activeElement);
+    var next = at < 0 ? (e.shiftKey ? inside.length - 1 : 0)
+      : (at + (e.shiftKey ? -1 : 1) + inside.length) % inside.length;
+    e.preventDefault();
+    inside[next].focus();
+  }
+
   // --- Questions.
 
   // Settles the open question; set while the question dialog shows.
@@ -95,13 +171,14 @@
     $('askYes').textContent = yes;
     $('askF').hidden = !hasField;
     $('askIn').value = hasField ? String(field) : '';
-    $('ask').hidden = false;
-    setTimeout(function () { (hasField ? $('askIn') : $('askNo')).focus(); }, 30);
+    // At once, not on a timer: what a fast typist types as the question opens goes into the field.
+    openDialog($('ask'), hasField ? $('askIn') : $('askNo'));
     return new Promise(function (resolve) {
       answerAsk = function (yesPressed) {
         answerAsk = null;
-        $('ask').hidden = true;
-        if (hasField) resolve(yesPressed ? $('askIn').value.trim() : null);
+        var value = $('askIn').value.trim();
+        closeDialog($('ask'));
+        if (hasField) resolve(yesPressed ? value : null);
         else resolve(!!yesPressed);
       };
     });
@@ -119,32 +196,33 @@
     });
   }
 
-  // --- Dialog plumbing: data-close and the Escape order.
+  // Escape closes the top dialog; the question answers "no", and the first-run notice stays until
+  // it is accepted.
+  function escapeDialog(e) {
+    var overlay = topDialog();
+    if (e.key !== 'Escape' || !overlay) return;
+    e.preventDefault();
+    if (overlay === $('ask')) {
+      if (answerAsk) answerAsk(false);
+      else closeDialog(overlay);
+    } else if (overlay !== $('about') || !$('aboutX').hidden) {
+      closeDialog(overlay);
+    }
+  }
 
   function bindDialogs() {
     document.addEventListener('click', function (e) {
       var closer = e.target.closest && e.target.closest('[data-close]');
       if (!closer) return;
       var overlay = closer.closest('.ov');
-      if (overlay) overlay.hidden = true;
+      if (overlay) closeDialog(overlay);
     });
-    document.addEventListener('keydown', function (e) {
-      if (e.key !== 'Escape') return;
-      if (!$('ask').hidden) {
-        if (answerAsk) answerAsk(false);
-        else $('ask').hidden = true;
-      } else if (!$('famDlg').hidden) {
-        $('famDlg').hidden = true;
-      } else if (!$('listDlg').hidden) {
-        $('listDlg').hidden = true;
-      } else if (!$('outDlg').hidden) {
-        $('outDlg').hidden = true;
-      } else if (!$('about').hidden && !$('aboutX').hidden) {
-        $('about').hidden = true;
-      } else {
-        return;
-      }
-      e.preventDefault();
+    document.addEventListener('keydown', escapeDialog);
+    document.addEventListener('keydown', trapTab);
+    // A click on an open dialog's backdrop leaves the focus inside it.
+    document.addEventListener('focusin', function (e) {
+      var overlay = topDialog();
+      if (overlay && !overlay.contains(e.target) && !$('toast').contains(e.target)) openDialog(overlay);
     });
     $('toastX').addEventListener('click', hideToast);
   }
@@ -158,14 +236,13 @@
       $('agree').checked = false;
       $('start1').disabled = true;
     }
-    $('about').hidden = false;
-    setTimeout(function () { (first ? $('agree') : $('aboutX')).focus(); }, 30);
+    openDialog($('about'), first ? $('agree') : $('aboutX'));
   }
 
   function accept() {
     $('start1').disabled = true;
     call('/api/accept').then(function () {
-      $('about').hidden = true;
+      closeDialog($('about'));
     }).catch(fail).finally(function () {
       $('start1').disabled = !$('agree').checked;
     });
@@ -173,14 +250,15 @@
 
   function bindAbout() {
     $('aboutBtn').addEventListener('click', function () { openAbout(false); });
-    $('aboutX').addEventListener('click', function () { $('about').hidden = true; });
+    $('aboutX').addEventListener('click', function () { closeDialog($('about')); });
     $('agree').addEventListener('change', function () { $('start1').disabled = !$('agree').checked; });
     $('start1').addEventListener('click', accept);
   }
 
   // The footer link and the credit line's host name come from the one maker address the host holds.
   function makerAddress() {
-    return 'https://' + CREDIT.slice(CREDIT.lastIndexOf(' ') + 1) + '/';
+    var plain = CREDIT.replace(/[\u2066-\u2069]/g, '');
+    return 'https://' + plain.slice(plain.lastIndexOf(' ') + 1) + '/';
   }
 
   // Whole characters only: a length limit (the browser's own included) never keeps the first half of

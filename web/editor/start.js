@@ -42,33 +42,29 @@
     S.trees.forEach(function (head) { grid.appendChild(treeCard(head)); });
   }
 
+  // The card holds two buttons side by side, never one inside the other: opening the tree, and
+  // deleting it.
   function treeCard(head) {
     var card = el('div', 'tcard');
-    card.tabIndex = 0;
-    card.setAttribute('role', 'button');
     card.dataset.id = head.id;
-    card.appendChild(el('b', '', head.title || 'עץ בלי כותרת'));
+    var open = el('button', 'topen');
+    open.type = 'button';
+    open.appendChild(el('b', '', FT.isolate(head.title || 'עץ בלי כותרת')));
     var when = new Date(head.modified).toLocaleDateString('he-IL');
-    card.appendChild(el('small', '', head.people + ' נפשות · ' + when));
+    open.appendChild(el('small', '', FT.peopleText(head.people) + ' · ' + when));
+    open.addEventListener('click', function () { openTree(head.id); });
+    card.appendChild(open);
     var remove = el('button', 'x', '🗑');
     remove.type = 'button';
     remove.title = 'מחיקת העץ';
-    remove.setAttribute('aria-label', 'מחיקת ' + (head.title || 'העץ'));
-    remove.addEventListener('click', function (e) {
-      e.stopPropagation();
-      deleteTree(head);
-    });
-    remove.addEventListener('keydown', function (e) { e.stopPropagation(); });
+    remove.setAttribute('aria-label', 'מחיקת ' + FT.isolate(head.title || 'העץ'));
+    remove.addEventListener('click', function () { deleteTree(head); });
     card.appendChild(remove);
-    card.addEventListener('click', function () { openTree(head.id); });
-    card.addEventListener('keydown', function (e) {
-      if (e.key === 'Enter' && e.target === card) openTree(head.id);
-    });
     return card;
   }
 
   function deleteTree(head) {
-    var text = '"' + (head.title || 'העץ') + '" יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
+    var text = quoted(head.title || 'העץ') + ' יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
     ask('מחיקת העץ', text, 'מחיקה').then(function (yes) {
       if (!yes) return;
       return call('/api/tree/delete', { id: head.id }).then(function () {
@@ -191,7 +187,7 @@
       call('/api/import', reader.result, true).then(function (head) {
         busy();
         openTree(head.id);
-        toast('העץ "' + (head.title || '') + '" נוסף לעצים שלכם');
+        toast('העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם');
       }).catch(fail);
     };
     reader.readAsText(file, 'utf-8');
