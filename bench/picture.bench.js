@@ -26,6 +26,8 @@ async function onePicture() {
     await page.click('#outBtn');
     const start = Date.now();
     await page.click('#oPng', { noWaitAfter: true });
+    // A picture this large is announced with its size first; the full size is chosen.
+    await page.click('#askYes');
     await page.waitForSelector('#toast:not([hidden])');
     const total = Date.now() - start;
     const text = await page.textContent('#toastText');

@@ -99,6 +99,35 @@ describe('the print page', () => {
     await page.close();
   });
 
+  test('on screen the sheet fits the window, and its own button prints it again', async () => {
+    await postJob({ svg: drawing(281 / 404), w: 297, h: 420, margin: 8, title: 'משפחת אבותינו' });
+    const page = await browser.newPage();
+    try {
+      for (const size of [{ width: 1000, height: 900 }, { width: 600, height: 500 }]) {
+        await page.setViewportSize(size);
+        await page.goto('http://127.0.0.1:47827/print?k=' + host.token);
+        const r = await page.evaluate(() => {
+          const box = document.getElementById('page').getBoundingClientRect();
+          const button = document.getElementById('printBtn').getBoundingClientRect();
+          return { right: box.right, bottom: box.bottom, left: box.left, top: box.top, w: box.width, h: box.height,
+            button: button.bottom, text: document.getElementById('printBtn').textContent };
+        });
+        assert.ok(r.left >= 0 && r.right <= size.width && r.bottom <= size.height, 'the whole sheet in ' + JSON.stringify([size, r]));
+        assert.ok(r.top >= r.button, 'below the button');
+        assert.ok(Math.abs(r.w / r.h - 297 / 420) < 0.01, 'at the paper\'s shape');
+        assert.strictEqual(r.text, '🖨️ הדפסה');
+      }
+      await page.evaluate(() => { window.printedAt = undefined; });
+      await page.click('#printBtn');
+      assert.ok(await page.evaluate(() => window.printedAt !== undefined), 'the button opens the print dialog');
+      await page.emulateMedia({ media: 'print' });
+      assert.strictEqual(await page.evaluate(() => getComputedStyle(document.querySelector('.bar')).display), 'none',
+        'the button is not printed');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a drawing whose text holds "</script>" still runs the page and shows that text', async () => {
     const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="0 0 400 300">' +
       '<text id="escaped" x="10" y="40">&lt;/script&gt;&lt;b&gt;</text>' +

@@ -158,11 +158,16 @@ test('a failed save keeps the changes and the next edit sends the whole tree aga
     await page.waitForSelector('#toast.bad:not([hidden])');
     assert.strictEqual(await page.textContent('#toastText'), 'לא הצלחנו לשמור את העץ');
     assert.strictEqual(await page.inputValue('#tSub'), 'שורה חדשה');
+    // The header says so, and keeps saying so after the toast has gone, until a save succeeds.
+    await page.click('#toastX');
+    await page.waitForTimeout(300);
+    assert.strictEqual(await page.textContent('#saveMark'), 'לא נשמר');
     refuse = false;
     await page.click('#opts [data-o="notes"]');
     const saved = await waitFor(() => { const t = storedTree(host.home, id); return t.subtitle === 'שורה חדשה' && t; });
     assert.ok(saved, 'the next edit carried the earlier change too');
     assert.strictEqual(saved.show.notes, true);
+    await page.waitForFunction(() => document.getElementById('saveMark').textContent === 'נשמר');
   } finally {
     await ed.close();
   }

@@ -239,7 +239,7 @@ describe('files and text out of the dialog', () => {
       assert.strictEqual(await page.isHidden('#outDlg'), false, 'the dialog stays open');
       const copied = await page.evaluate(() => navigator.clipboard.readText());
       const credit = JSON.parse(/CREDIT = ("(?:[^"\\]|\\.)*")/.exec(host.html)[1]);
-      assert.match(credit, /^Zorvandel נוצר בחינם בתוכנה של "Velmarin" · /);
+      assert.match(credit, /^Zorvandel נוצר בחינם בתוכנה של "\u2066Velmarin\u2069" · \u2066/);
       const doc = { ...tree, title: c.title };
       assert.strictEqual(copied, (c.title ? c.title + '\n\n' : '') + FT.toList(doc) + '\n\n' + credit);
       await page.keyboard.press('Escape');
@@ -270,6 +270,11 @@ describe('with the real browser behind the host', () => {
       }).observe(toast, { attributes: true, subtree: true, childList: true, characterData: true });
     });
     await page.click('#oPng', { noWaitAfter: true, timeout: 180000 });
+    // A picture this large says its size first, and offers half of it; the full size is chosen.
+    await page.waitForSelector('#ask:not([hidden])');
+    assert.match(await page.textContent('#askP'), /^התמונה בגודל המלא תהיה כ-\d+ MB \(9000×\d+ פיקסלים\)/);
+    assert.strictEqual(await page.textContent('#askNo'), 'בחצי הגודל');
+    await page.click('#askYes');
     await page.waitForFunction(() => window.__toasts.length > 0, null, { timeout: 180000, polling: 250 });
     const [first] = await page.evaluate(() => window.__toasts);
     assert.strictEqual(first.busy, false, 'the busy layer went first');
@@ -318,7 +323,8 @@ describe('with the real browser behind the host', () => {
     await openDialog(page);
     await choose(page, 'A3');
     await page.click('#oPdf');
-    assert.strictEqual(await page.textContent('#busyText'), 'יוצרים PDF… (בעץ גדול זה לוקח כמה שניות)');
+    // The busy layer names each stage: the drawing made, then the PDF.
+    assert.match(await page.textContent('#busyText'), /^(מכינים את הציור…|מצלמים את העץ ל-PDF… \(בעץ גדול זה לוקח כמה שניות\))$/);
     await page.waitForSelector('#busy', { state: 'hidden', timeout: 90000 });
     assert.deepStrictEqual(await toastOf(page), { text: 'נשמר: ' + TITLE + '.pdf', bad: false });
     const info = execFileSync('pdfinfo', [path.join(outFolder(host.home), TITLE + '.pdf')], { encoding: 'utf8' });

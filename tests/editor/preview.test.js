@@ -106,8 +106,13 @@ describe('zoom and fit', () => {
     assert.ok(v.panY >= 16);
   });
 
-  test('"+" stops at 4 and "−" at 0.05, about the stage centre; the buttons never pan', async () => {
+  test('"+" stops at 4 and "−" at 0.05, about the selected card; the buttons never pan', async () => {
     const { page } = ed;
+    const selected = () => page.evaluate(() => {
+      const r = document.querySelector('#canvas .card.sel').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    });
+    const card = await selected();
     for (let i = 0; i < 12; i++) await page.click('#zIn');
     const top = await view(page);
     near(top.zoom, 4, 'zoom after many "+"');
@@ -118,9 +123,9 @@ describe('zoom and fit', () => {
     near(bottom.zoom, 0.05, 'zoom after many "−"');
     await page.click('#zOut');
     assert.deepStrictEqual(await view(page), bottom);
-    // The drawing point at the stage's centre stayed there through every step.
-    const s = await stageBox(page);
-    near((s.W / 2 - top.panX) / top.zoom, (s.W / 2 - bottom.panX) / bottom.zoom, 'centre x');
+    // The selected card, in view throughout, stayed where it was through every step.
+    const after = await selected();
+    assert.ok(Math.abs(after[0] - card[0]) < 0.5 && Math.abs(after[1] - card[1]) < 0.5, card + ' then ' + after);
     await page.click('#zFit');
     assert.strictEqual((await view(page)).zoom <= 1.4, true);
   });
@@ -211,15 +216,17 @@ test('a name that looks like markup shows as text everywhere and runs nothing', 
   const ed = await openOn(tree);
   const { page } = ed;
   try {
+    // A name with Latin letters stands between isolates wherever a line holds it; the letters are as typed.
+    const plain = (text) => text.replace(/[\u2066-\u2069]/g, '');
     await page.locator('#list .li').nth(1).click();
-    await page.waitForFunction((n) => document.querySelector('#det h2').textContent === n, NAME);
+    await page.waitForFunction((n) => document.querySelector('#det h2').textContent.replace(/[\u2066-\u2069]/g, '') === n, NAME);
     assert.strictEqual(await page.inputValue('#det [data-f="name"]'), NAME);
-    assert.strictEqual(await page.textContent('#list .li[aria-current="true"] b'), NAME);
+    assert.strictEqual(plain(await page.textContent('#list .li[aria-current="true"] b')), NAME);
     assert.match(await page.textContent('#list .li small'), /<b>שרה<\/b>/);
-    const texts = await page.$$eval('#canvas svg text', (ts) => ts.map((t) => t.textContent).join('\n'));
+    const texts = plain(await page.$$eval('#canvas svg text', (ts) => ts.map((t) => t.textContent).join('\n')));
     assert.ok(texts.includes(NAME), 'the drawing carries the name as text');
     assert.ok(texts.includes('<script>window.__x=2</script>'), 'and the title');
-    assert.strictEqual(await page.textContent('#sub'), '<script>window.__x=2</script> · 3 נפשות · 2 דורות');
+    assert.strictEqual(plain(await page.textContent('#sub')), '<script>window.__x=2</script> · 3 נפשות · 2 דורות');
     await page.waitForTimeout(300);
     assert.strictEqual(await page.evaluate(() => window.__x), undefined);
     assert.strictEqual(await page.$$eval('img[src="x"], script:not([src])', (n) => n.filter((e) => /__x/.test(e.outerHTML)).length), 0);

@@ -136,7 +136,8 @@ test('the footer link and the credit line name the same maker address', async ()
   const ed = await openEditor();
   const { page, host } = ed;
   try {
-    const credit = JSON.parse(/CREDIT = (".*?");/.exec(host.html)[1]);
+    // The credit line's Latin names stand between isolates; the address is the last of them.
+    const credit = JSON.parse(/CREDIT = (".*?");/.exec(host.html)[1]).replace(/[\u2066-\u2069]/g, '');
     const hostName = credit.slice(credit.lastIndexOf(' ') + 1);
     assert.match(hostName, /\.example$/);
     const link = await page.$eval('#maker', (a) => ({ href: a.href, target: a.target, rel: a.rel }));
@@ -167,7 +168,8 @@ test('user and host text is never inserted as markup', async () => {
     assert.strictEqual((await host.call('/api/tree/save', JSON.stringify(tree))).status, 200);
     await page.reload();
     await page.waitForSelector('.tcard');
-    assert.strictEqual(await page.textContent('.tcard b'), evil);
+    // Shown as text, between the isolates that keep a Latin title in its place.
+    assert.strictEqual(await page.textContent('.tcard b'), '\u2068' + evil + '\u2069');
     await page.click('.tcard');
     await page.waitForSelector('#work:not([hidden])');
     await page.waitForSelector('#canvas svg');

@@ -37,24 +37,33 @@
   function snapshot() {
     S.undo.push(JSON.stringify(S.tree, photoRef));
     if (S.undo.length > UNDO_MAX) S.undo.shift();
-    $('undoBtn').hidden = false;
+    // A new edit starts a new history: what was undone can no longer be redone.
+    S.redo = [];
+    markHistory();
   }
 
   function clearUndo() {
     S.undo = [];
+    S.redo = [];
     photos = [];
     photoIndex = new Map();
-    $('undoBtn').hidden = true;
+    markHistory();
+  }
+
+  function markHistory() {
+    $('undoBtn').hidden = !S.undo.length;
+    $('redoBtn').hidden = !S.redo.length;
   }
 
   function showTree(tree) {
     S.tree = tree;
+    resetFind();
     if (!S.sel || !own(tree.people, S.sel)) S.sel = tree.root || '';
     $('start').hidden = true;
     $('work').hidden = false;
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
-    $('undoBtn').hidden = !S.undo.length;
+    markHistory();
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true);
   }
@@ -93,13 +102,46 @@
     }, REDRAW_DELAY);
   }
 
+  // A drawing that took this long is redrawn behind the busy layer.
+  var SLOW_DRAW_MS = 250;
+  var lastDrawMs = 0;
+
   function undo() {
     if (!S.undo.length || !S.tree) return;
-    S.tree = JSON.parse(S.undo.pop(), photoBack);
-    if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
-    $('undoBtn').hidden = !S.undo.length;
-    drawAll(false);
-    save(false);
+    travel(S.undo, S.redo, 'מבטלים…');
+  }
+
+  function redo() {
+    if (!S.redo.length || !S.tree) return;
+    travel(S.redo, S.undo, 'משחזרים…');
+  }
+
+  // One step through the history: the state left goes onto the other stack. A person the step
+  // brings back (a deletion undone) is selected and shown.
+  function travel(from, to, text) {
+    var before = S.tree;
+    var state = from.pop();
+    to.push(JSON.stringify(before, photoRef));
+    if (to.length > UNDO_MAX) to.shift();
+    markHistory();
+    return longStep(lastDrawMs > SLOW_DRAW_MS, text, function () {
+      S.tree = JSON.parse(state, photoBack);
+      var back = broughtBack(before, S.tree);
+      if (back) S.sel = back;
+      else if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
+      drawAll(false);
+      if (back) showSelected();
+      save(false);
+    });
+  }
+
+  // The first family member, in the list's order, that `after` has and `before` had not.
+  function broughtBack(before, after) {
+    var walked = FT.walk(after);
+    for (var i = 0; i < walked.length; i++) {
+      if (!own(before.people, walked[i].id)) return walked[i].id;
+    }
+    return '';
   }
 
   function save(now) {
@@ -174,11 +216,13 @@
   }
 
   function drawAll(fit) {
+    var started = performance.now();
     drawSummary();
     markControls();
     drawList();
     drawDetails();
     drawPreview(fit);
+    lastDrawMs = performance.now() - started;
   }
 
   // The title fields, chips and option boxes follow the tree after every change, undo and opening.
@@ -221,6 +265,7 @@
     while (list.children.length > shown.length + 1) list.lastChild.remove();
     listShown = shown;
     markCurrentRow(false);
+    forgetFindIndex();
   }
 
   function listHead() {
@@ -251,15 +296,25 @@
       a.spouses.length === b.spouses.length && a.spouses.every(function (name, i) { return name === b.spouses[i]; });
   }
 
+  // Generations are indented up to this depth; a deeper row says its generation instead, so a
+  // family of eighty generations keeps every row inside the column.
+  var INDENT_LEVELS = 8;
+
   function listRow(shown) {
     var row = el('button', 'li');
     row.type = 'button';
     row.dataset.id = shown.id;
-    row.style.paddingInlineStart = (8 + 16 * shown.gen) + 'px';
-    if (shown.gen > 0) row.appendChild(el('span', 'dot'));
-    row.appendChild(el('b', '', shown.name || 'ללא שם'));
-    if (shown.honor) row.appendChild(document.createTextNode(' ' + shown.honor));
-    if (shown.spouses.length) row.appendChild(el('small', '', shown.spouses.map(FT.andName).join(', ')));
+    row.style.paddingInlineStart = (8 + 16 * Math.min(shown.gen, INDENT_LEVELS)) + 'px';
+    var line = el('span', 'ln');
+    if (shown.gen > INDENT_LEVELS) line.appendChild(el('span', 'gen', 'דור ' + (shown.gen + 1)));
+    else if (shown.gen > 0) line.appendChild(el('span', 'dot'));
+    line.appendChild(el('b', '', FT.isolate(shown.name || 'ללא שם')));
+    if (shown.honor) line.appendChild(document.createTextNode(' ' + shown.honor));
+    row.appendChild(line);
+    var spouses = shown.spouses.map(FT.andName).join(', ');
+    if (spouses) row.appendChild(el('small', '', spouses));
+    // A name cut short by the column shows whole on hover; a screen reader reads the text itself.
+    row.title = (shown.name || 'ללא שם') + (shown.honor ? ' ' + shown.honor : '') + (spouses ? '\n' + spouses : '');
     row.addEventListener('click', function () { select(shown.id, true); });
     return row;
   }
@@ -286,18 +341,23 @@
     if (scroll) row.scrollIntoView({ block: 'nearest' });
   }
 
-  // Undo belongs to the tree unless the keyboard is in a text field, a text area or a check box.
+  // Undo (Ctrl+Z, with Shift too) and redo (Ctrl+Y) belong to the tree unless the keyboard is in a
+  // text field, a text area or a check box.
   function undoKey(e) {
-    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'z' && e.key !== 'Z')) return;
-    if (!S.tree) return;
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || !S.tree) return;
+    var isUndo = e.key === 'z' || e.key === 'Z';
+    var isRedo = e.key === 'y' || e.key === 'Y';
+    if (!isUndo && !isRedo) return;
     var t = document.activeElement;
     if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA')) return;
     e.preventDefault();
-    undo();
+    if (isUndo) undo();
+    else redo();
   }
 
   function bindEditing() {
     $('undoBtn').addEventListener('click', undo);
+    $('redoBtn').addEventListener('click', redo);
     document.addEventListener('keydown', undoKey);
     var titleRun = {};
     var subRun = {};

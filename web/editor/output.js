@@ -87,15 +87,23 @@
     ]);
   }
 
+  // Each stage of a long output says what it does, painted before the work holds the page.
+  function stage(text) {
+    busy(text);
+    return painted();
+  }
+
   function makePdf() {
     closeDialog($('outDlg'));
-    busy('יוצרים PDF… (בעץ גדול זה לוקח כמה שניות)');
-    setTimeout(function () {
-      call('/api/pdf', job()).then(function (reply) {
-        busy();
-        saved(reply);
-      }).catch(fail);
-    }, 50);
+    stage('מכינים את הציור…').then(function () {
+      var made = job();
+      return stage('מצלמים את העץ ל-PDF… (בעץ גדול זה לוקח כמה שניות)').then(function () {
+        return call('/api/pdf', made);
+      });
+    }).then(function (reply) {
+      busy();
+      saved(reply);
+    }).catch(fail);
   }
 
   function printTree() {
@@ -170,15 +178,37 @@
     return false;
   }
 
+  // A PNG of a drawing holds about 1.6 bytes a pixel; above this size the picture's size is said
+  // first, with the choice of half of it.
+  var PNG_BYTES_PER_PIXEL = 1.6;
+  var PNG_ASK_BYTES = 30e6;
+
+  function pngScale(w, h) {
+    var full = Math.min(PNG_SCALE_MAX, PNG_SIDE_MAX / Math.max(w, h));
+    var bytes = Math.round(w * full) * Math.round(h * full) * PNG_BYTES_PER_PIXEL;
+    if (bytes <= PNG_ASK_BYTES) return Promise.resolve(full);
+    var text = 'התמונה בגודל המלא תהיה כ-' + Math.round(bytes / 1e6) + ' MB (' + Math.round(w * full) + '×' +
+      Math.round(h * full) + ' פיקסלים), ויצירתה לוקחת זמן. אפשר ליצור אותה בחצי הגודל, כ-' +
+      Math.round(bytes / 4e6) + ' MB.';
+    return ask('תמונה גדולה', text, 'בגודל המלא', null, 'בחצי הגודל').then(function (answer) {
+      return answer === null ? 0 : answer ? full : full / 2;
+    });
+  }
+
   function makePng() {
     closeDialog($('outDlg'));
-    busy('יוצרים תמונה…');
     var out = FT.render(S.tree, { credit: CREDIT, date: S.today });
+    pngScale(out.w, out.h).then(function (scale) {
+      if (scale) return stage('מכינים את הציור…').then(function () { drawPng(out, scale); });
+    }).catch(fail);
+  }
+
+  function drawPng(out, full) {
     var title = treeTitle();
     var img = new Image();
     var address = URL.createObjectURL(new Blob([out.svg], { type: 'image/svg+xml;charset=utf-8' }));
     img.onload = function () {
-      var full = Math.min(PNG_SCALE_MAX, PNG_SIDE_MAX / Math.max(out.w, out.h));
+      busy('מצלמים את העץ…');
       // A picture too large for the browser is made smaller rather than saved blank.
       function attempt(scale) {
         return rasterise(img, out.w, out.h, scale).then(function (png) {
@@ -189,6 +219,7 @@
       attempt(full).then(function (made) {
         URL.revokeObjectURL(address);
         if (!made.png) return pngFailed();
+        busy('שומרים את התמונה…');
         return pngBody(title, made.png).then(function (body) {
           if (!body) return pngFailed();
           var smaller = made.scale < full;

@@ -139,10 +139,8 @@
     if (!unions.length) {
       det.appendChild(linkButton('＋ הוספת בן/בת זוג', function () {
         change(function (t) { FT.union(t, id, ''); });
-        setTimeout(function () {
-          var first = $('det').querySelector('[data-f="spouse"]');
-          if (first) first.focus();
-        }, 30);
+        var first = $('det').querySelector('[data-f="spouse"]');
+        if (first) first.focus();
       }));
     }
   }
@@ -229,10 +227,8 @@
     var kid = '';
     change(function (t) { kid = FT.addChild(t, parent, unionId, ''); });
     select(kid, true);
-    setTimeout(function () {
-      var name = $('det').querySelector('[data-f="name"]');
-      if (name) name.focus();
-    }, 40);
+    // At once: the panel is drawn, and the first letters typed must land in the new name.
+    $('det').querySelector('[data-f="name"]').focus();
   }
 
   // The first person of an empty tree becomes its root, as in a tree started from the father's name.
@@ -256,6 +252,7 @@
         t.people[top].honor = parsed.honor;
       });
       select(top, true);
+      focusCard();
     });
   }
 
@@ -293,6 +290,8 @@
       var next = member || (parentUnion && t.unions[parentUnion] ? t.unions[parentUnion].a : '');
       change(function (tree) { FT.remove(tree, id); });
       select(next && own(S.tree.people, next) ? next : S.tree.root || '', true);
+      // The deleted person's button is gone; the keyboard goes on from the new selection's card.
+      focusCard();
     });
   }
 

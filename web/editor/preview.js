@@ -123,15 +123,82 @@
     }
   }
 
+  // A name is drawn 17 units high; below 12 screen pixels it cannot be read, and a person shown is
+  // brought to 15.
+  var NAME_UNITS = 17;
+  var READABLE_PX = 12;
+  var SHOWN_PX = 15;
+
   // Pans a card that is near or past the stage's edges to the stage's centre; one well inside stays.
+  // A card too small to read is first zoomed to a readable size about its centre.
   function centreOn(card) {
-    var c = card.getBoundingClientRect();
     var s = $('stage').getBoundingClientRect();
+    if (S.zoom * NAME_UNITS < READABLE_PX) {
+      var before = card.getBoundingClientRect();
+      zoomAt(SHOWN_PX / NAME_UNITS / S.zoom, before.left + before.width / 2 - s.left, before.top + before.height / 2 - s.top);
+    }
+    var c = card.getBoundingClientRect();
     var inside = c.left >= s.left + 20 && c.right <= s.right - 20 && c.top >= s.top + 20 && c.bottom <= s.bottom - 60;
     if (inside) return;
     S.panX += (s.left + s.width / 2) - (c.left + c.width / 2);
     S.panY += (s.top + s.height / 2) - (c.top + c.height / 2);
     applyView();
+  }
+
+  // The selected person's card brought into view, readable.
+  function showSelected() {
+    markSel(true);
+  }
+
+  // Zooms about the selected card while it is in the stage, else about the stage's centre.
+  function zoomStep(factor) {
+    var stage = $('stage');
+    var s = stage.getBoundingClientRect();
+    var card = $('canvas').querySelector('.card.sel');
+    var c = card && card.getBoundingClientRect();
+    if (c && c.right > s.left && c.left < s.right && c.bottom > s.top && c.top < s.bottom) {
+      zoomAt(factor, c.left + c.width / 2 - s.left, c.top + c.height / 2 - s.top);
+    } else {
+      zoomAt(factor, stage.clientWidth / 2, stage.clientHeight / 2);
+    }
+  }
+
+  // Frames the selected person with their parents and children, as large as the stage allows.
+  function frameFamily() {
+    if (!S.tree) return;
+    var id = FT.spouseOf(S.tree, S.sel) || S.sel;
+    var pu = FT.parentUnion(S.tree, id);
+    var ids = [id].concat(pu ? [S.tree.unions[pu].a] : [], FT.kidsOf(S.tree, id));
+    var s = $('stage').getBoundingClientRect();
+    var box = null;
+    ids.forEach(function (one) {
+      var marks = cardsOf(one);
+      if (!marks.length) return;
+      var r = marks[marks.length - 1].getBoundingClientRect();
+      box = box ? { l: Math.min(box.l, r.left), t: Math.min(box.t, r.top), r: Math.max(box.r, r.right), b: Math.max(box.b, r.bottom) }
+        : { l: r.left, t: r.top, r: r.right, b: r.bottom };
+    });
+    if (!box) return;
+    // The box in drawing units, from its place on screen.
+    var x0 = (box.l - s.left - S.panX) / S.zoom;
+    var y0 = (box.t - s.top - S.panY) / S.zoom;
+    var w = (box.r - box.l) / S.zoom;
+    var h = (box.b - box.t) / S.zoom;
+    S.zoom = Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Math.min((s.width - 60) / w, (s.height - 110) / h, FIT_MAX)));
+    S.panX = (s.width - w * S.zoom) / 2 - x0 * S.zoom;
+    S.panY = (s.height - 50 - h * S.zoom) / 2 - y0 * S.zoom;
+    applyView();
+  }
+
+  // + and - zoom while the focus is not in a field; the focus on a card or a button is fine.
+  function zoomKey(e) {
+    if (!S.tree || e.ctrlKey || e.metaKey || e.altKey || $('work').hidden || topDialog()) return;
+    var t = document.activeElement;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT')) return;
+    if (e.key === '+' || e.key === '=') zoomStep(1.25);
+    else if (e.key === '-') zoomStep(0.8);
+    else return;
+    e.preventDefault();
   }
 
   function applyView() {
@@ -156,11 +223,6 @@
     S.panY = y - (y - S.panY) * used;
     S.zoom = next;
     applyView();
-  }
-
-  function zoomAtCentre(factor) {
-    var stage = $('stage');
-    zoomAt(factor, stage.clientWidth / 2, stage.clientHeight / 2);
   }
 
   function stagePoint(e) {
@@ -198,22 +260,30 @@
   }
 
   function pickStyle(value) {
-    change(function (t) { t.style = value; });
+    longStep(lastDrawMs > SLOW_DRAW_MS, 'מחליפים עיצוב…', function () {
+      change(function (t) { t.style = value; });
+      fitView();
+    });
     S.prefs.style = value;
     call('/api/prefs', { last: S.tree.id, prefs: S.prefs }).catch(function () {});
-    fitView();
   }
 
+  // The fan of a large family takes several times as long to draw as its tree.
   function pickLayout(value) {
-    change(function (t) { t.layout = value; });
-    fitView();
+    var slow = lastDrawMs * (value === 'fan' ? 4 : 1) > SLOW_DRAW_MS;
+    longStep(slow, value === 'fan' ? 'מציירים חצי עיגול…' : 'מציירים את העץ…', function () {
+      change(function (t) { t.layout = value; });
+      fitView();
+    });
   }
 
   function bindPreview() {
     var stage = $('stage');
-    $('zIn').addEventListener('click', function () { zoomAtCentre(1.25); });
-    $('zOut').addEventListener('click', function () { zoomAtCentre(0.8); });
+    $('zIn').addEventListener('click', function () { zoomStep(1.25); });
+    $('zOut').addEventListener('click', function () { zoomStep(0.8); });
     $('zFit').addEventListener('click', fitView);
+    $('zFamily').addEventListener('click', frameFamily);
+    document.addEventListener('keydown', zoomKey);
     stage.addEventListener('wheel', function (e) {
       e.preventDefault();
       var p = stagePoint(e);
@@ -239,7 +309,10 @@
     document.querySelectorAll('#opts [data-o]').forEach(function (box) {
       box.addEventListener('change', function () {
         if (!S.tree) return;
-        change(function (t) { t.show[box.dataset.o] = box.checked; });
+        var on = box.checked;
+        longStep(lastDrawMs > SLOW_DRAW_MS, 'מציירים את העץ…', function () {
+          change(function (t) { t.show[box.dataset.o] = on; });
+        });
       });
     });
   }

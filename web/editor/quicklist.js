@@ -72,6 +72,7 @@
     closeDialog($('listDlg'));
     if (S.tree) {
       var added = 0;
+      var known = new Set(Object.keys(S.tree.people));
       var under = listUnder && own(S.tree.people, listUnder) ? listUnder : S.tree.root;
       change(function (t) {
         var wasEmpty = !own(t.people, t.root);
@@ -82,6 +83,9 @@
           S.sel = t.root;
         }
       });
+      // The first of the new people is selected and brought into view.
+      var first = FT.walk(S.tree).find(function (entry) { return !known.has(entry.id); });
+      if (first) select(first.id, true);
       toast(added === 1 ? 'נוסף אדם אחד לעץ' : 'נוספו ' + added + ' אנשים לעץ');
       return;
     }

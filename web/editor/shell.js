@@ -17,6 +17,7 @@
     panX: 0,
     panY: 0,
     undo: [],
+    redo: [],
     prefs: {},
     w: undefined,
     h: undefined
@@ -81,6 +82,31 @@
   function busy(text) {
     $('busyText').textContent = text || '';
     $('busy').hidden = !text;
+  }
+
+  // Resolves once the browser has painted what is on the page now (two frames: the next one
+  // starts after this one's paint).
+  function painted() {
+    return new Promise(function (resolve) {
+      requestAnimationFrame(function () { requestAnimationFrame(function () { resolve(); }); });
+    });
+  }
+
+  // A step the user would wait on: when `slow`, the busy layer says what is happening and is painted
+  // before the work holds the page, and goes once it is done. A quick step runs at once.
+  function longStep(slow, text, work) {
+    if (!slow) {
+      work();
+      return Promise.resolve();
+    }
+    busy(text);
+    return painted().then(function () {
+      try {
+        work();
+      } finally {
+        busy();
+      }
+    });
   }
 
   function fail(err) {
@@ -163,23 +189,26 @@
   // Settles the open question; set while the question dialog shows.
   var answerAsk = null;
 
-  function ask(title, text, yes, field) {
+  // With `no`, the second button is a choice of its own ("no" resolves false) and closing the
+  // question without answering resolves null.
+  function ask(title, text, yes, field, no) {
     if (answerAsk) answerAsk(false);
     var hasField = field !== undefined && field !== null;
     $('askT').textContent = title;
     $('askP').textContent = text;
     $('askYes').textContent = yes;
+    $('askNo').textContent = no || 'ביטול';
     $('askF').hidden = !hasField;
     $('askIn').value = hasField ? String(field) : '';
     // At once, not on a timer: what a fast typist types as the question opens goes into the field.
     openDialog($('ask'), hasField ? $('askIn') : $('askNo'));
     return new Promise(function (resolve) {
-      answerAsk = function (yesPressed) {
+      answerAsk = function (yesPressed, dismissed) {
         answerAsk = null;
         var value = $('askIn').value.trim();
         closeDialog($('ask'));
         if (hasField) resolve(yesPressed ? value : null);
-        else resolve(!!yesPressed);
+        else resolve(no && dismissed ? null : !!yesPressed);
       };
     });
   }
@@ -187,7 +216,7 @@
   function bindAsk() {
     $('askYes').addEventListener('click', function () { if (answerAsk) answerAsk(true); });
     $('askNo').addEventListener('click', function () { if (answerAsk) answerAsk(false); });
-    $('askX').addEventListener('click', function () { if (answerAsk) answerAsk(false); });
+    $('askX').addEventListener('click', function () { if (answerAsk) answerAsk(false, true); });
     $('askIn').addEventListener('keydown', function (e) {
       if (e.key === 'Enter' && !e.isComposing && answerAsk) {
         e.preventDefault();
@@ -203,7 +232,7 @@
     if (e.key !== 'Escape' || !overlay) return;
     e.preventDefault();
     if (overlay === $('ask')) {
-      if (answerAsk) answerAsk(false);
+      if (answerAsk) answerAsk(false, true);
       else closeDialog(overlay);
     } else if (overlay !== $('about') || !$('aboutX').hidden) {
       closeDialog(overlay);

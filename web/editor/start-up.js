@@ -11,6 +11,7 @@
     bindEditing();
     bindPanel();
     bindPreview();
+    bindSearch();
     bindList();
     bindOutput();
     bindGedcom();

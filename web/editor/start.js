@@ -2,6 +2,7 @@
 
   var TAGLINE = 'בונים עץ משפחה מעוצב ומדפיסים אותו בכל גודל';
   var IMPORT_MAX = 40000000;
+  var LARGE_TREE = 1000;   // people; a drawing of this many takes a noticeable time
   var SAMPLE = 'אברהם + שרה\n' +
     '    יצחק + רבקה\n' +
     '        יעקב + רחל\n' +
@@ -20,6 +21,7 @@
     $('work').hidden = true;
     $('homeBtn').hidden = true;
     $('undoBtn').hidden = true;
+    $('redoBtn').hidden = true;
     $('outBtn').hidden = true;
     $('sub').textContent = TAGLINE;
     call('/api/prefs', { last: '' }).catch(function () {});
@@ -110,10 +112,8 @@
         tree.people[newRoot(tree, parsed.name)].honor = parsed.honor;
         tree.title = familyTitle(parsed.name, 1);
       }).then(function () {
-        setTimeout(function () {
-          var spouse = document.querySelector('#det [data-f="spouse"]');
-          if (spouse) spouse.focus();
-        }, 30);
+        var spouse = document.querySelector('#det [data-f="spouse"]');
+        if (spouse) spouse.focus();
       });
     }).catch(fail);
   }
@@ -131,10 +131,14 @@
       busy('פותחים…');
       return call('/api/tree', { id: id });
     }).then(function (tree) {
-      busy();
-      clearUndo();
-      showTree(completeTree(tree));
-    }).catch(fail);
+      // A large family takes a while to draw: the layer says so, and is painted first.
+      var large = tree && tree.people && Object.keys(tree.people).length > LARGE_TREE;
+      return longStep(large, 'מציירים את העץ…', function () {
+        busy();
+        clearUndo();
+        showTree(completeTree(tree));
+      });
+    }).then(function () { busy(); }).catch(fail);
   }
 
   // A stored or imported file may lack members the page reads without checking: fill in what a

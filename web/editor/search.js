@@ -1,0 +1,138 @@
+  // --- Search: the people list narrowed to those whose texts hold what is typed.
+
+  var FOUND_MAX = 100;   // rows shown at once; typing more narrows the rest
+
+  // Every family member in the list's order with one folded text of everything the search reads:
+  // the name and honour, dates and note, and the same of each spouse. Made when first needed after
+  // a change of the tree.
+  var findIndex = null;
+
+  function forgetFindIndex() {
+    findIndex = null;
+    if (S.tree && $('findIn').value) runFind();
+  }
+
+  // Letters compared as a reader would: without niqqud and cantillation marks, final letters as
+  // their other forms, geresh and gershayim as the ASCII quotation marks typed for them, Latin
+  // letters in either case.
+  var MARKS = /[\u0591-\u05BD\u05BF\u05C1\u05C2\u05C4\u05C5\u05C7]/g;
+  var FINALS = { 'ך': 'כ', 'ם': 'מ', 'ן': 'נ', 'ף': 'פ', 'ץ': 'צ' };
+  var QUOTES = { '\u05F3': "'", '\u2018': "'", '\u2019': "'", '\u05F4': '"', '\u201C': '"', '\u201D': '"' };
+
+  function fold(text) {
+    return String(text || '').replace(MARKS, '').toLowerCase()
+      .replace(/[ךםןףץ]/g, function (c) { return FINALS[c]; })
+      .replace(/[\u05F3\u2018\u2019\u05F4\u201C\u201D]/g, function (c) { return QUOTES[c]; })
+      .replace(/\s+/g, ' ');
+  }
+
+  function personText(p) {
+    return p ? [p.name, p.honor, p.dates, p.note].join('\n') : '';
+  }
+
+  function buildFindIndex() {
+    return FT.walk(S.tree).map(function (entry) {
+      var texts = [personText(S.tree.people[entry.id])];
+      FT.unionsOf(S.tree, entry.id).forEach(function (u) {
+        if (u.b) texts.push(personText(S.tree.people[u.b]));
+      });
+      return { id: entry.id, gen: entry.gen, text: fold(texts.join('\n')) };
+    });
+  }
+
+  // The members whose texts hold every word typed, in the list's order.
+  function findMatches(query) {
+    var words = fold(query).trim().split(' ').filter(Boolean);
+    if (!words.length) return null;
+    if (!findIndex) findIndex = buildFindIndex();
+    return findIndex.filter(function (item) {
+      for (var i = 0; i < words.length; i++) if (item.text.indexOf(words[i]) < 0) return false;
+      return true;
+    });
+  }
+
+  function runFind() {
+    var matches = findMatches($('findIn').value);
+    var found = $('found');
+    $('findX').hidden = !$('findIn').value;
+    $('list').hidden = !!matches;
+    found.hidden = !matches;
+    if (!matches) {
+      $('findCount').textContent = '';
+      found.replaceChildren();
+      return;
+    }
+    $('findCount').textContent = matches.length === 1 ? 'נמצא אחד' : matches.length ? 'נמצאו ' + matches.length : 'לא נמצא';
+    var rows = matches.slice(0, FOUND_MAX).map(function (item) {
+      var row = listRow(rowShown(item.id, item.gen));
+      row.addEventListener('click', function () { chooseFound(item.id); });
+      return row;
+    });
+    if (matches.length > FOUND_MAX) {
+      rows.push(el('p', 'more', 'ועוד ' + (matches.length - FOUND_MAX) + '. הקלידו עוד כדי לצמצם.'));
+    }
+    found.replaceChildren.apply(found, rows);
+    markFound();
+  }
+
+  function markFound() {
+    var current = selectedMember();
+    $('found').querySelectorAll('.li').forEach(function (row) {
+      if (row.dataset.id === current) row.setAttribute('aria-current', 'true');
+      else row.removeAttribute('aria-current');
+    });
+  }
+
+  function chooseFound(id) {
+    select(id, true);
+    markFound();
+  }
+
+  function findKey(e) {
+    if (e.key === 'Enter' && !e.isComposing) {
+      e.preventDefault();
+      var first = $('found').querySelector('.li');
+      if (first) chooseFound(first.dataset.id);
+    } else if (e.key === 'Escape' && $('findIn').value) {
+      // Clears the search before Escape reaches anything else.
+      e.preventDefault();
+      e.stopPropagation();
+      clearFind();
+    } else if (e.key === 'ArrowDown') {
+      var row = $('found').querySelector('.li');
+      if (row) {
+        e.preventDefault();
+        row.focus();
+      }
+    }
+  }
+
+  function clearFind() {
+    $('findIn').value = '';
+    runFind();
+    $('findIn').focus();
+  }
+
+  // Ctrl+F finds in the family while a tree is open, rather than in the page's text.
+  function findShortcut(e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'f' && e.key !== 'F')) return;
+    if (!S.tree || $('work').hidden || topDialog()) return;
+    e.preventDefault();
+    showSide(true);
+    $('findIn').focus();
+    $('findIn').select();
+  }
+
+  // Another tree starts with no search.
+  function resetFind() {
+    $('findIn').value = '';
+    findIndex = null;
+    runFind();
+  }
+
+  function bindSearch() {
+    $('findIn').addEventListener('input', runFind);
+    $('findIn').addEventListener('keydown', findKey);
+    $('findX').addEventListener('click', clearFind);
+    document.addEventListener('keydown', findShortcut);
+  }
