@@ -5,7 +5,7 @@
 // Runs under tests/e2e/wine.sh (it makes the prefix and sets WINEPREFIX, ZORVANDEL_BIN and
 // ZORVANDEL_STUB), from tests/packaging/windows.sh, which names the two installers in
 // ZORVANDEL_SETUP and ZORVANDEL_SETUP_NEXT.
-const { test } = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -34,6 +34,7 @@ const TREE = '{"v":1,"id":"' + TREE_ID + '","title":"משפחת כהן","modifie
 
 const onDisk = (windowsPath) => path.join(PREFIX, 'drive_c', ...windowsPath.replace(/^C:\\/i, '').split('\\'));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-installer-'));
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
 // Runs a Wine command to its end. Its output goes to a file, not a pipe: a program it starts would
 // hold a pipe open long after the command itself has ended.
@@ -207,5 +208,4 @@ test('uninstalling takes the program and its shortcuts and leaves the trees, set
   assert.strictEqual(fs.readFileSync(onDisk(PROFILE + '\\AppData\\Local\\Zorvandel\\trees\\' + TREE_ID + '.json'), 'utf8'), TREE);
   assert.ok(fs.existsSync(onDisk(PROFILE + '\\AppData\\Roaming\\Zorvandel\\settings.json')));
   assert.deepStrictEqual(fs.readdirSync(onDisk(PROFILE + '\\Documents\\עצי משפחה')), ['משפחת כהן.etz']);
-  fs.rmSync(scratch, { recursive: true, force: true });
 });
