@@ -1,8 +1,9 @@
 # make run   installs what is missing, builds and starts the program.
 # make test  installs what is missing, builds, runs every test suite, cross-builds for Windows and
 #            runs the end-to-end tests against the Windows program under Wine.
-.PHONY: run test build windows setup-run setup-test test-cpp test-web test-browser test-e2e test-editor \
-	test-windows bench clean sanitize test-sanitize test-fuzz fuzz
+# make package  builds the Windows installer and the Debian package into dist/.
+.PHONY: run test build windows package setup-run setup-test setup-package test-cpp test-web test-browser \
+	test-e2e test-editor test-windows test-package bench clean sanitize test-sanitize test-fuzz fuzz
 
 JOBS ?= 2
 # Seconds each fuzz target runs: briefly in every test run, as long as asked in `make fuzz`.
@@ -13,7 +14,8 @@ run: setup-run build
 	./build/zorvandel
 
 test: setup-test build
-	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows test-windows
+	$(MAKE) test-cpp test-sanitize test-fuzz test-web test-browser test-e2e test-editor windows test-windows \
+		test-package
 	@echo "All test suites passed."
 
 setup-run:
@@ -21,6 +23,9 @@ setup-run:
 
 setup-test:
 	scripts/setup.sh test
+
+setup-package:
+	scripts/setup.sh package
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -37,6 +42,16 @@ windows:
 test-windows: windows
 	x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -static -o build-windows/recording-stub.exe tests/e2e/recording_stub.cpp -lws2_32 -lshell32
 	tests/e2e/wine.sh build-windows/zorvandel.exe build-windows/recording-stub.exe
+
+# What a user installs: the Windows installer and the Debian package, with their SHA256SUMS.
+package: setup-package build windows
+	packaging/package.sh
+
+# The Debian package checked and installed into a scratch root, its binary run end to end; the
+# Windows installer run silently under Wine, upgraded to a next version and uninstalled.
+test-package: package
+	tests/packaging/deb.sh
+	tests/packaging/windows.sh
 
 test-cpp:
 	cd build && ctest --output-on-failure -j$(JOBS)
@@ -76,4 +91,4 @@ bench: setup-test build
 	@for f in bench/*.bench.js; do echo "== $$f"; flock /tmp/zorvandel-port.lock node $$f || echo "($$f missed a goal)"; done
 
 clean:
-	rm -rf build build-windows build-sanitize
+	rm -rf build build-windows build-sanitize dist

@@ -4,7 +4,8 @@
 #include <string_view>
 
 inline constexpr std::string_view kProductName = "Zorvandel";
-inline constexpr std::string_view kVersion = "1.0.0";
+// The build passes the version from its one place, the project line of CMakeLists.txt.
+inline constexpr std::string_view kVersion = ZORVANDEL_VERSION;
 // The maker's web address lives here alone: the credit line ends with its host name, and the page's
 // footer link is made from the credit line. Under the reserved .example domain until the real
 // address is known.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running or testing the program needs on Debian 12, and nothing that is
-# already there. Usage: scripts/setup.sh run|test
+# already there. Usage: scripts/setup.sh run|test|package
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
@@ -11,11 +11,19 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # What every use needs: the compiler and build tools, Boost (Beast, Asio, JSON), a Chromium-family
 # browser for the app window and for PDF files, and Hebrew fonts for the drawings.
 packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback xdg-utils)
-# What the tests add: GoogleTest, the Windows cross-compiler, Wine to run the Windows program, PDF
+# What making the packages adds: the Windows cross-compiler, NSIS for the installer, ImageMagick for
+# the icons, and dpkg-dev for the Debian package's library dependencies.
+packaging=(g++-mingw-w64-x86-64 nsis imagemagick dpkg-dev)
+if [ "$mode" = package ]; then
+  packages+=("${packaging[@]}")
+fi
+# What the tests add: GoogleTest, the packaging tools, Wine to run the Windows program, PDF
 # tools, Node.js with npm, clang with its sanitizer and libFuzzer runtimes for the sanitizer build and
 # the fuzz targets, and gramps.
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev g++-mingw-w64-x86-64 wine64 poppler-utils clang-14 libclang-rt-14-dev)
+  packages+=(libgtest-dev wine64 poppler-utils clang-14 libclang-rt-14-dev)
+  # Checking the packages: lintian, the desktop entry's validator, and fakeroot for dpkg's scratch root.
+  packages+=("${packaging[@]}" lintian desktop-file-utils fakeroot)
   # A real genealogy program that reads the GEDCOM files this program writes (about 40 s to install).
   packages+=(gramps)
 fi

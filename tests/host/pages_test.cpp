@@ -15,7 +15,8 @@ TEST(Fill, EditorPageHasEveryPlaceholderFilled) {
   for (const char* word : kPlaceholders) EXPECT_EQ(page.find(word), std::string::npos) << word;
   EXPECT_NE(page.find("<title>Zorvandel | Velmarin</title>"), std::string::npos);
   EXPECT_NE(page.find("TOKEN = '" + token + "'"), std::string::npos);
-  EXPECT_NE(page.find("גרסה 1.0.0."), std::string::npos);
+  // The About text names the version the build was given.
+  EXPECT_NE(page.find("גרסה " ZORVANDEL_VERSION "."), std::string::npos);
   EXPECT_NE(page.find("data:image/png;base64," + base64(asset("emblem.png"))), std::string::npos);
   EXPECT_NE(page.find("data:image/webp;base64," + base64(asset("logo.webp"))), std::string::npos);
 
