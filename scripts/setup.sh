@@ -13,11 +13,13 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 packages=(g++ make cmake libboost1.81-dev chromium culmus fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback xdg-utils)
 # What the tests add: GoogleTest, the Windows cross-compiler, Wine to run the Windows program, PDF
 # tools, Node.js with npm, clang with its sanitizer and libFuzzer runtimes for the sanitizer build and
-# the fuzz targets, and gramps.
+# the fuzz targets, gramps, and Python's iCalendar library.
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev g++-mingw-w64-x86-64 wine64 poppler-utils clang-14 libclang-rt-14-dev)
   # A real genealogy program that reads the GEDCOM files this program writes (about 40 s to install).
   packages+=(gramps)
+  # A real iCalendar parser that reads back the family calendar's .ics files.
+  packages+=(python3-icalendar)
 fi
 
 missing=()
@@ -40,7 +42,7 @@ fi
 
 if [ "$mode" = test ]; then
   # The browser-driving library and the XML parser, at the versions pinned in package-lock.json.
-  if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] ||
+  if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] || [ ! -d node_modules/@hebcal/core ] ||
      [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund
   fi
