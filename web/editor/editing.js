@@ -54,6 +54,7 @@
     $('work').hidden = false;
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
+    $('calBtn').hidden = false;
     $('undoBtn').hidden = !S.undo.length;
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true);

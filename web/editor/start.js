@@ -21,6 +21,7 @@
     $('homeBtn').hidden = true;
     $('undoBtn').hidden = true;
     $('outBtn').hidden = true;
+    $('calBtn').hidden = true;
     $('sub').textContent = TAGLINE;
     call('/api/prefs', { last: '' }).catch(function () {});
     return saved.then(function () {
