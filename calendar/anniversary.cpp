@@ -13,8 +13,8 @@ std::int64_t dayInMonth(std::int64_t year, int month, int day) { return fixed(ye
 
 std::int64_t yahrzeitIn(const HDate& death, std::int64_t year) {
   int month = death.month, day = death.day;
-  // A 30 Heshvan or 30 Kislev follows the first anniversary: the day before the 1st of the next
-  // month every year when that first year had no 30th.
+  // A 30 Heshvan or 30 Kislev follows the first anniversary: when that first year had no 30th, the
+  // month's last day every year (the day before the 1st of the next month).
   if (month == kHeshvan && day == 30 && !longHeshvan(death.year + 1)) return fixed(year, kKislev, 1) - 1;
   if (month == kKislev && day == 30 && shortKislev(death.year + 1)) return fixed(year, kTevet, 1) - 1;
   if (month == kAdarII) {

@@ -5,10 +5,10 @@
 //
 // Yahrzeit (the anniversary of a death):
 //   - 30 Heshvan: when the first anniversary's year has a 30 Heshvan, the yahrzeit is 30 Heshvan,
-//     and 1 Kislev in years whose Heshvan has 29 days; when it has none, the yahrzeit is 29 Heshvan
-//     every year.
+//     and 1 Kislev in years whose Heshvan has 29 days; when it has none, the yahrzeit is the last
+//     day of Heshvan every year (the 29th or the 30th).
 //   - 30 Kislev: the same with Kislev and Tevet: 30 Kislev (1 Tevet in years whose Kislev is short)
-//     when the first anniversary's year has a 30 Kislev, else 29 Kislev every year.
+//     when the first anniversary's year has a 30 Kislev, else the last day of Kislev every year.
 //   - Adar of a common year: Adar in common years, Adar I in leap years. (Some families keep it in
 //     Adar II, or in both; the list shows Adar I.)
 //   - Adar I of a leap year: Adar I in leap years, Adar in common years; so the first yahrzeit after

@@ -30,7 +30,17 @@ constexpr std::array<Swap, 24> kSwaps = {{
 // The text with the swaps made, runs of spaces as one, and no spaces at the ends.
 std::string normalised(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    // Only the first bytes of the swaps are looked at further; a Hebrew letter (D7 90 to D7 AA)
+    // goes through as it is, as does plain ASCII.
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    bool maySwap = c == '\t' || c == '\n' || c == '\r' || c == 0xC2 || c == 0xD6 || c == 0xE2 || (c == 0xD7 && next >= 0xB0);
+    if (!maySwap) {
+      out += text[i++];
+      continue;
+    }
     bool swapped = false;
     for (const Swap& swap : kSwaps) {
       if (text.substr(i, swap.from.size()) == swap.from) {
@@ -125,14 +135,22 @@ std::optional<std::string> lettersOf(std::string_view word) {
   return letters;
 }
 
+// The letters of every numeral from 1 to 999, as the calendar writes them without their marks.
+const std::array<std::string, 1000>& numeralLetters() {
+  static const std::array<std::string, 1000> table = [] {
+    std::array<std::string, 1000> out;
+    for (int n = 1; n < 1000; ++n) out[n] = lettersOf(gematria(n)).value_or("");
+    return out;
+  }();
+  return table;
+}
+
 // The value 1 to 999 of letters written as the calendar writes numerals (marks aside), so that a
 // jumble of letters is not read as a number: "טו" is 15, "יה" is nothing.
 std::optional<int> numeral(std::string_view letters) {
   int value = 0;
   for (std::size_t i = 0; i < letters.size(); i += 2) value += letterValue(letters.substr(i, 2));
-  if (value < 1 || value > 999) return std::nullopt;
-  auto canonical = lettersOf(gematria(value));
-  if (!canonical || *canonical != letters) return std::nullopt;
+  if (value < 1 || value > 999 || numeralLetters()[value] != letters) return std::nullopt;
   return value;
 }
 

@@ -26,5 +26,6 @@ std::string icsEscaped(std::string_view text);
 
 // One content line folded to lines of at most 75 octets, each ended by CRLF.
 std::string icsFolded(std::string_view line);
+void appendFolded(std::string& out, std::string_view line);
 
 }  // namespace calendar

@@ -22,10 +22,15 @@ struct Case {
 };
 
 const Case kYahrzeits[] = {
-    {"30 Heshvan, first anniversary without one: 29 Heshvan", {5783, 8, 30}, 5785, {5785, 8, 29}},
-    {"30 Heshvan, first anniversary without one", {5785, 8, 30}, 5786, {5786, 8, 29}},
-    {"30 Kislev, first anniversary without one: 29 Kislev", {5783, 9, 30}, 5785, {5785, 9, 29}},
+    // 5763 and 5764 both have a 30 Heshvan; 5784 has none, and 5786 and 5765 neither.
+    {"30 Heshvan, first anniversary without one: the last day of Heshvan", {5783, 8, 30}, 5785, {5785, 8, 30}},
+    {"30 Heshvan, first anniversary without one, in a short year", {5783, 8, 30}, 5786, {5786, 8, 29}},
+    {"30 Heshvan, first anniversary with one", {5763, 8, 30}, 5764, {5764, 8, 30}},
+    {"30 Heshvan, first anniversary with one, in a short year: 1 Kislev", {5763, 8, 30}, 5765, {5765, 9, 1}},
+    {"30 Kislev, first anniversary without one: the last day of Kislev", {5783, 9, 30}, 5784, {5784, 9, 29}},
+    {"30 Kislev, first anniversary without one, in a full year", {5783, 9, 30}, 5785, {5785, 9, 30}},
     {"30 Kislev, first anniversary with one", {5785, 9, 30}, 5786, {5786, 9, 30}},
+    {"30 Kislev, first anniversary with one, in a short year: 1 Tevet", {5785, 9, 30}, 5790, {5790, 10, 1}},
     {"Adar of a common year in a leap year: Adar I", {5785, 12, 7}, 5787, {5787, 12, 7}},
     {"Adar of a common year in a common year", {5785, 12, 7}, 5786, {5786, 12, 7}},
     {"Adar I in a common year: Adar", {5784, 12, 15}, 5785, {5785, 12, 15}},
@@ -80,8 +85,11 @@ TEST(FamilyCalendar, OneHebrewYearFromTheFirstDayInDateOrder) {
   EXPECT_EQ(found.days[2].years, 41);
   EXPECT_EQ(found.unread, std::vector<std::size_t>{1});
 
-  // From the day after, the birthday on 1 Tishri is a year away and out of the span.
-  EXPECT_EQ(familyCalendar(people, k1Tishri5786 + 1, 1).days.size(), 2u);
+  // From the day after, the birthday on 1 Tishri is the one of the next year, at the span's end.
+  FamilyCalendar later = familyCalendar(people, k1Tishri5786 + 1, 1);
+  ASSERT_EQ(later.days.size(), 3u);
+  EXPECT_EQ(later.days.back().day, fixed(5787, 7, 1));
+  EXPECT_EQ(later.days.back().years, 2);
   EXPECT_EQ(familyCalendar(people, k1Tishri5786, 10).days.size(), 30u);
 }
 

@@ -31,7 +31,7 @@ TEST(CalendarRoute, AnswersTheYearsAnniversariesAndTheUnreadTexts) {
   ASSERT_TRUE(reply) << reply.error().text;
   EXPECT_EQ(reply->body,
             R"({"from":"2025-09-23","until":"2026-09-11","days":[)"
-            R"({"id":"p1","name":"אברהם ז\"ל","occasion":"birthday","date":"2026-01-20","weekday":2,)"
+            R"({"id":"p1","name":"אברהם ז\"ל","occasion":"birthday","date":"2026-01-19","weekday":1,)"
             R"("hebrew":"א' בשבט תשפ\"ו","month":"שבט תשפ\"ו","years":126},)"
             R"({"id":"p1","name":"אברהם ז\"ל","occasion":"yahrzeit","date":"2026-03-11","weekday":3,)"
             R"("hebrew":"כ\"ב באדר תשפ\"ו","month":"אדר תשפ\"ו","years":41}],)"
