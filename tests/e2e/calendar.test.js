@@ -104,6 +104,15 @@ test('every yahrzeit and Hebrew birthday of eight years of dates matches the ind
   }
 });
 
+test('the calendar routes answer only the page that holds the token', async () => {
+  for (const route of ['/api/calendar', '/api/calendar/ics']) {
+    const reply = await host.request('POST', route, { headers: { Host: '127.0.0.1:47827' }, body: '{"people":[]}' });
+    assert.strictEqual(reply.status, 403, route);
+  }
+  const refused = await host.call('/api/calendar', { people: [{ id: 'a', dates: 1985 }] });
+  assert.deepStrictEqual([refused.status, refused.body.toString('utf8')], [400, 'רשימת האנשים לא תקינה\n']);
+});
+
 // A real iCalendar parser reads the file: its events, their dates, titles and UIDs.
 function readIcs(file) {
   const script = [
