@@ -53,6 +53,15 @@ std::int64_t rataDie(CivilDate date) {
   return midnight.time_since_epoch().count() + 719163;
 }
 
+CivilDate civilOf(std::int64_t n) {
+  using namespace std::chrono;
+  year_month_day date{sys_days{days{n - 719163}}};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day()))};
+}
+
+int weekdayOf(std::int64_t n) { return static_cast<int>(((n % 7) + 7) % 7); }
+
 std::int64_t elapsedDays(std::int64_t y) {
   std::int64_t months = (235 * y - 234) / 19;         // lunar months before year y
   std::int64_t parts = 12084 + 13753 * months;        // the molad, 25920 parts to a day

@@ -24,6 +24,10 @@ constexpr std::int64_t kHebrewEpoch = -1373427;
 
 // Fixed day number of a civil date (a point in time counts by the date it reads in its own time zone).
 std::int64_t rataDie(CivilDate date);
+// The civil date of a fixed day number: the way back.
+CivilDate civilOf(std::int64_t n);
+// 0 for Sunday to 6 for the Sabbath (day 1, 1 January of year 1, was a Monday).
+int weekdayOf(std::int64_t n);
 
 // Days from the epoch to the molad-based start of year `y`, moved by the weekday rule.
 std::int64_t elapsedDays(std::int64_t y);

@@ -1,5 +1,6 @@
 #include "host/routes.h"
 
+#include "calendar/calendar_routes.h"
 #include "calendar/hebdate_route.h"
 #include "host/app.h"
 #include "host/assets.h"
@@ -32,6 +33,9 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/export", Guard::Api, kSmall, routeExport},
       {"/api/import", Guard::Api, kDocument, routeImport},
       {"/api/hebdate", Guard::Api, kSmall, routeHebdate},
+      // The people's dates and names: whatever a tree document carries fits.
+      {"/api/calendar", Guard::Api, kDocument, routeCalendar},
+      {"/api/calendar/ics", Guard::Api, kDocument, routeCalendarFile},
       {"/api/print", Guard::Api, kPrintJob, routePrint},
       {"/api/pdf", Guard::Api, kPrintJob, routePdf},
       {"/api/png", Guard::Api, kPicture, routePng},

@@ -11,5 +11,5 @@ struct Pages {
   std::string print;   // the print page template, its "__JOB__" still to fill per request
 };
 
-// Assembles both pages once and returns the table of the eighteen paths.
+// Assembles both pages once and returns the table of the twenty paths.
 std::vector<Route> routeTable(const App& app);

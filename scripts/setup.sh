@@ -19,13 +19,15 @@ if [ "$mode" = package ]; then
 fi
 # What the tests add: GoogleTest, the packaging tools, Wine to run the Windows program, PDF
 # tools, Node.js with npm, clang with its sanitizer and libFuzzer runtimes for the sanitizer build and
-# the fuzz targets, and gramps.
+# the fuzz targets, gramps, and Python's iCalendar library.
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev wine64 poppler-utils clang-14 libclang-rt-14-dev)
   # Checking the packages: lintian, the desktop entry's validator, and fakeroot for dpkg's scratch root.
   packages+=("${packaging[@]}" lintian desktop-file-utils fakeroot)
   # A real genealogy program that reads the GEDCOM files this program writes (about 40 s to install).
   packages+=(gramps)
+  # A real iCalendar parser that reads back the family calendar's .ics files.
+  packages+=(python3-icalendar)
 fi
 
 missing=()
@@ -49,6 +51,7 @@ fi
 if [ "$mode" = test ]; then
   # The browser-driving library and the XML parser, at the versions pinned in package-lock.json.
   if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/saxes ] || [ ! -d node_modules/axe-core ] ||
+     [ ! -d node_modules/@hebcal/core ] ||
      [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund
   fi

@@ -63,6 +63,7 @@
     $('work').hidden = false;
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
+    $('calBtn').hidden = false;
     markHistory();
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true);

@@ -92,7 +92,7 @@
 
     var datesRow = el('div', 'row');
     datesRow.appendChild(field('תאריכים', p.dates, function (v) { p.dates = v; },
-      { placeholder: 'למשל: תש"ה - תשפ"ג, או: נולד בכ"ה באלול' }));
+      { placeholder: 'למשל: תש"ה - תשפ"ג, או: נולד בכ"ה באלול', 'data-f': 'dates' }));
     var convert = actionButton('📅', 'המרה מתאריך לועזי לתאריך עברי', function () { convertDate(id); });
     convert.setAttribute('aria-label', 'המרה מתאריך לועזי לתאריך עברי');
     convert.style.alignSelf = 'flex-end';

@@ -15,6 +15,7 @@
     bindList();
     bindOutput();
     bindGedcom();
+    bindCalendar();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);
     call('/api/state').then(function (state) {
       S.folder = state.folder || '';

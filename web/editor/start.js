@@ -23,6 +23,7 @@
     $('undoBtn').hidden = true;
     $('redoBtn').hidden = true;
     $('outBtn').hidden = true;
+    $('calBtn').hidden = true;
     $('sub').textContent = TAGLINE;
     call('/api/prefs', { last: '' }).catch(function () {});
     return saved.then(function () {
