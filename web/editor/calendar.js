@@ -9,7 +9,6 @@
   var SVG_NS = 'http://www.w3.org/2000/svg';
 
   var calendarShown = null;  // the host's last answer: what the dialog shows and the paper prints
-  var calendarOpener = null;
 
   function calendarPeople() {
     return Object.keys(S.tree.people).map(function (id) {
@@ -38,19 +37,16 @@
 
   function openCalendar() {
     if (!S.tree) return;
-    calendarOpener = document.activeElement;
     call('/api/calendar', { people: calendarPeople() }).then(function (reply) {
       calendarShown = reply;
       drawCalendar(reply);
       showCalendarTab('days');
-      holdDialog($('calDlg'), $('calTabDays'));
+      openDialog($('calDlg'), $('calTabDays'));
     }).catch(fail);
   }
 
-  function closeCalendar(returnFocus) {
-    $('calDlg').hidden = true;
-    if (returnFocus !== false && calendarOpener && document.contains(calendarOpener)) calendarOpener.focus();
-    calendarOpener = null;
+  function closeCalendar() {
+    closeDialog($('calDlg'));
   }
 
   function drawCalendar(reply) {
@@ -120,7 +116,7 @@
 
   // The person is selected in the editor with the keyboard in their dates, ready to be fixed.
   function fixDates(id) {
-    closeCalendar(false);
+    closeCalendar();
     if (!S.tree || !own(S.tree.people, id)) return;
     select(id, true);
     var dates = $('det').querySelector('[data-f="dates"]');
@@ -144,35 +140,6 @@
     var next = e.target === $('calTabDays') ? 'unread' : 'days';
     showCalendarTab(next);
     $(next === 'days' ? 'calTabDays' : 'calTabUnread').focus();
-  }
-
-  // --- Dialog manners: focus moves in on opening, Tab and Shift+Tab stay inside, Escape closes and
-  // focus goes back to what opened it. Local to this dialog until the page shares one helper.
-
-  function holdDialog(overlay, first) {
-    overlay.hidden = false;
-    setTimeout(function () { first.focus(); }, 30);
-  }
-
-  function focusables(box) {
-    return Array.prototype.filter.call(
-      box.querySelectorAll('button, [href], input, select, textarea, [tabindex]'),
-      function (node) { return node.tabIndex >= 0 && !node.disabled && node.getClientRects().length > 0; });
-  }
-
-  function dialogKeys(e) {
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      e.stopPropagation();
-      closeCalendar();
-    } else if (e.key === 'Tab') {
-      var all = focusables($('calDlg'));
-      if (!all.length) return;
-      var at = all.indexOf(document.activeElement);
-      var next = e.shiftKey ? (at <= 0 ? all.length - 1 : at - 1) : (at === all.length - 1 ? 0 : at + 1);
-      e.preventDefault();
-      all[next].focus();
-    }
   }
 
   // --- On paper: the list on A4 sheets, each its own drawing, through the print page.
@@ -268,7 +235,6 @@
   function bindCalendar() {
     $('calBtn').addEventListener('click', openCalendar);
     $('calX').addEventListener('click', function () { closeCalendar(); });
-    $('calDlg').addEventListener('keydown', dialogKeys);
     $('calTabDays').addEventListener('click', function () { showCalendarTab('days'); });
     $('calTabUnread').addEventListener('click', function () { showCalendarTab('unread'); });
     $('calTabDays').addEventListener('keydown', tabKeys);
