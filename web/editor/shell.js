@@ -133,6 +133,8 @@
       if (!$('ask').hidden) {
         if (answerAsk) answerAsk(false);
         else $('ask').hidden = true;
+      } else if (!$('verDlg').hidden) {
+        $('verDlg').hidden = true;
       } else if (!$('famDlg').hidden) {
         $('famDlg').hidden = true;
       } else if (!$('listDlg').hidden) {

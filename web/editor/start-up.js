@@ -8,11 +8,13 @@
     bindDialogs();
     bindAbout();
     bindStart();
+    bindDeleted();
     bindEditing();
     bindPanel();
     bindPreview();
     bindList();
     bindOutput();
+    bindVersions();
     bindGedcom();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);
     call('/api/state').then(function (state) {

@@ -28,6 +28,7 @@
     }).then(function (trees) {
       S.trees = trees || [];
       drawTrees();
+      return loadDeleted();
     }).catch(fail);
   }
 
@@ -68,13 +69,18 @@
   }
 
   function deleteTree(head) {
-    var text = '"' + (head.title || 'העץ') + '" יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
+    var text = '"' + (head.title || 'העץ') + '" יימחק מהתוכנה. אפשר יהיה לשחזר אותו מ"עצים שנמחקו" במשך 30 יום. ' +
+      'קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
     ask('מחיקת העץ', text, 'מחיקה').then(function (yes) {
       if (!yes) return;
       return call('/api/tree/delete', { id: head.id }).then(function () {
         S.trees = S.trees.filter(function (h) { return h.id !== head.id; });
         drawTrees();
-        toast('העץ נמחק');
+        toast('העץ נמחק', false, [{ text: 'ביטול', gold: true, action: function () {
+          hideToast();
+          restoreTree({ id: head.id });
+        } }]);
+        return loadDeleted();
       });
     }).catch(fail);
   }
