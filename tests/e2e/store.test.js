@@ -184,7 +184,7 @@ test('a deleted tree comes back byte for byte, is purged on request, and goes by
 test('a kill during a save that keeps a version leaves the tree and every version whole', async () => {
   const rounds = WINDOWS ? 4 : 12;
   const docOf = (k) => '{"v":1,"id":"' + ID + '","title":"round ' + k + '","modified":' + k +
-    ',"people":{"a":{"note":"' + String.fromCharCode(97 + (k % 26)).repeat(6000000 + k * 1000) + '"}},"unions":{}}';
+    ',"people":{"a":{"note":"' + String.fromCharCode(97 + (k % 26)).repeat(4000000 + k * 1000) + '"}},"unions":{}}';
   const docs = new Set();
   let host = await startHost({ browser: 'stub' });
   const home = host.home;
@@ -199,17 +199,23 @@ test('a kill during a save that keeps a version leaves the tree and every versio
   };
   try {
     docs.add(docOf(0));
-    const started = Date.now();
     await json(await host.call('/api/tree/save', docOf(0)));
-    const saveMs = Math.max(Date.now() - started, 20);
+    const started = Date.now();  // a save that replaces a file, timed
+    await json(await host.call('/api/tree/save', docOf(0)));
+    // The kill moves towards the moments between keeping the version and the rename: later when
+    // the last save had not begun to write, earlier when it had finished.
+    let delay = Math.max(Date.now() - started, 20);
     for (let k = 1; k <= rounds; k++) {
       await host.stop();
       host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String(k * 2 * HOUR) } });
       docs.add(docOf(k));
+      const keptBefore = filesIn(versions()).length;
       host.call('/api/tree/save', docOf(k)).catch(() => {});
-      await sleep(Math.round((saveMs * 1.5 * k) / rounds));
+      await sleep(Math.round(delay));
       await host.stop();
       check();
+      if (filesIn(versions()).length === keptBefore) delay *= 1.3;
+      else if (fs.readFileSync(path.join(treesDir(host), ID + '.json'), 'utf8') === docOf(k)) delay *= 0.75;
     }
     // A save that runs to its end keeps one more version.
     const keptBefore = filesIn(versions()).length;
