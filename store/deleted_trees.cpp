@@ -6,6 +6,7 @@
 #include "host/app_window.h"
 #include "host/json_write.h"
 #include "platform/platform.h"
+#include "store/clock.h"
 #include "store/tree_id.h"
 #include "store/tree_lock.h"
 #include "store/tree_store.h"
@@ -28,14 +29,9 @@ std::optional<DeletedName> deletedNameOf(std::string_view name) {
   if (name.size() < 16 + 2 + kExtension.size() || !name.ends_with(kExtension) || name[16] != '-')
     return std::nullopt;
   std::string_view id = name.substr(0, 16);
-  std::string_view digits = name.substr(17, name.size() - 17 - kExtension.size());
-  if (!isTreeId(id) || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
-  std::int64_t time = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    time = time * 10 + (c - '0');
-  }
-  return DeletedName{std::string(id), time};
+  auto time = millisOf(name.substr(17, name.size() - 17 - kExtension.size()));
+  if (!isTreeId(id) || !time) return std::nullopt;
+  return DeletedName{std::string(id), *time};
 }
 
 bool isDeletedFileName(std::string_view name) { return deletedNameOf(name).has_value(); }

@@ -7,6 +7,7 @@
 #include "host/app_window.h"
 #include "host/json_write.h"
 #include "platform/platform.h"
+#include "store/clock.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
 #include "store/version_rules.h"
@@ -17,18 +18,11 @@ namespace {
 
 const Fail kNoVersion{"הגרסה לא נמצאה"};
 
-// The time in a version's file name: digits without a leading zero, then ".json".
+// The time in a version's file name: the time, then ".json".
 std::optional<std::int64_t> versionTimeOf(std::string_view name) {
   constexpr std::string_view kExtension = ".json";
   if (!name.ends_with(kExtension)) return std::nullopt;
-  std::string_view digits = name.substr(0, name.size() - kExtension.size());
-  if (digits.empty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
-  std::int64_t time = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    time = time * 10 + (c - '0');
-  }
-  return time;
+  return millisOf(name.substr(0, name.size() - kExtension.size()));
 }
 
 bool isVersionFileName(std::string_view name) { return versionTimeOf(name).has_value(); }
