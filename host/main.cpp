@@ -11,6 +11,8 @@
 #include "host/routes.h"
 #include "host/server.h"
 #include "host/token.h"
+#include "store/clock.h"
+#include "store/deleted_trees.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ int main() {
     openApp(kAppAddress);
   }).detach();
   std::thread([] { watchIdle(app); }).detach();
+  // Deleted trees and versions past their time go while the page loads, never in its way.
+  std::thread([] { purgeExpired(storeNow()); }).detach();
 
   static const std::vector<Route> table = routeTable(app);
   serve(*listener, app, table);

@@ -7,6 +7,7 @@
 #include "host/pages.h"
 #include "host/settings_routes.h"
 #include "output/output_routes.h"
+#include "store/keeping_routes.h"
 #include "store/store_routes.h"
 
 std::vector<Route> routeTable(const App& app) {
@@ -30,6 +31,12 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/tree/new-id", Guard::Api, 0, routeNewId},
       {"/api/tree/save", Guard::Api, kDocument, routeSave},
       {"/api/tree/delete", Guard::Api, kSmall, routeDelete},
+      {"/api/trees/deleted", Guard::Api, 0, routeDeletedTrees},
+      {"/api/tree/restore", Guard::Api, kSmall, routeRestoreTree},
+      {"/api/tree/purge", Guard::Api, kSmall, routePurgeTree},
+      {"/api/tree/versions", Guard::Api, kSmall, routeVersions},
+      {"/api/tree/version", Guard::Api, kSmall, routeVersion},
+      {"/api/tree/version/restore", Guard::Api, kSmall, routeRestoreVersion},
       {"/api/export", Guard::Api, kSmall, routeExport},
       {"/api/import", Guard::Api, kDocument, routeImport},
       {"/api/hebdate", Guard::Api, kSmall, routeHebdate},

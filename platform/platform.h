@@ -81,5 +81,12 @@ Status writeFile(const fs::path& path, std::string_view bytes);
 Status replaceFile(const fs::path& temp, const fs::path& target, std::string_view bytes);
 // Makes a folder and its missing parents (mode 0755).
 Status makeDirs(const fs::path& path);
+// Gives the file `from` a second name `to` (a hard link) on the same volume and makes the new name
+// durable. Fails when `to` exists or the volume has no hard links. Keeping an old tree this way
+// costs no copy: the name holds the old bytes once a save renames a new file over `from`.
+Status linkFile(const fs::path& from, const fs::path& to);
+// Moves a file to a free name on the same volume in one step and makes the move durable, so the file
+// is always whole under one of its two names. The caller makes sure `to` is free.
+Status moveFile(const fs::path& from, const fs::path& to);
 
 }  // namespace platform

@@ -71,6 +71,15 @@ Status errnoFail(const std::string& what, const fs::path& path) {
   return Fail{systemMessage(what, path, errno)};
 }
 
+// A new or moved name lives in its folder; flushing the folder makes the name durable.
+void syncFolderOf(const fs::path& file) {
+  int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 Status writeAll(int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -294,12 +303,7 @@ Status replaceFile(const fs::path& temp, const fs::path& target, std::string_vie
   if (!written) return written;
   if (::rename(temp.c_str(), target.c_str()) != 0)
     return Fail{"rename " + temp.string() + " " + target.string() + ": " + std::strerror(errno)};
-  // The rename itself lives in the folder; flushing it makes the new name durable.
-  int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  syncFolderOf(target);
   return {};
 }
 
@@ -307,6 +311,19 @@ Status makeDirs(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
   if (ec) return Fail{"mkdir " + path.string() + ": " + ec.message()};
+  return {};
+}
+
+Status linkFile(const fs::path& from, const fs::path& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return errnoFail("link", to);
+  syncFolderOf(to);
+  return {};
+}
+
+Status moveFile(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return errnoFail("rename", from);
+  syncFolderOf(to);
+  if (from.parent_path() != to.parent_path()) syncFolderOf(from);
   return {};
 }
 

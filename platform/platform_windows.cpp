@@ -294,4 +294,15 @@ Status makeDirs(const fs::path& path) {
   return {};
 }
 
+Status linkFile(const fs::path& from, const fs::path& to) {
+  if (!::CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return lastFail("link", to);
+  return {};
+}
+
+Status moveFile(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING: a name that is taken is never overwritten.
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return lastFail("rename", from);
+  return {};
+}
+
 }  // namespace platform

@@ -1,13 +1,13 @@
 #include "store/store_routes.h"
 
-#include <chrono>
-
 #include "gedcom/gedcom_routes.h"
 #include "gedcom/text_decode.h"
 #include "host/json_read.h"
 #include "host/json_write.h"
 #include "output/saved_file.h"
 #include "platform/platform.h"
+#include "store/clock.h"
+#include "store/deleted_trees.h"
 #include "store/exchange.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
@@ -28,11 +28,6 @@ std::string requestedFormat(const Request& request) {
   if (!fields) return "";
   auto format = fields->text("format");
   return format ? *format : "";
-}
-
-std::int64_t nowMillis() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -67,7 +62,8 @@ Result<Reply> routeSave(App&, const Request& request) {
 Result<Reply> routeDelete(App&, const Request& request) {
   std::string id = requestedId(request);
   if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
-  removeTree(id);
+  auto deleted = deleteTree(id, storeNow());
+  if (!deleted) return deleted.error();
   return jsonReply("true");
 }
 
@@ -84,8 +80,8 @@ Result<Reply> routeImport(App&, const Request& request) {
   auto id = newID();
   if (!id) return id.error();
   // A GEDCOM file is known by its header line; anything else is an exchange file.
-  if (gedcom::looksLikeGedcom(request.body)) return gedcom::importGedcomReply(request, *id, nowMillis());
-  auto text = importedText(request.body, *id, nowMillis());
+  if (gedcom::looksLikeGedcom(request.body)) return gedcom::importGedcomReply(request, *id, storeNow());
+  auto text = importedText(request.body, *id, storeNow());
   if (!text) return text.error();
   auto head = saveTree(*text);
   if (!head) return head.error();

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "store/tree_id.h"
 #include "store/tree_lock.h"
+#include "store/tree_versions.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ fs::path treesDir() { return dataDir() / "trees"; }
 
 fs::path treePath(std::string_view id) { return treesDir() / platform::pathOf(std::string(id) + ".json"); }
 
-Result<TreeHead> saveTree(std::string_view bytes) {
+Result<TreeHead> saveTree(std::string_view bytes, std::int64_t now, Keep keep) {
   auto head = headOf(bytes);
   if (!head) return head;
   if (!isTreeId(head->id)) return Fail{"מזהה לא תקין"};
@@ -74,6 +75,9 @@ Result<TreeHead> saveTree(std::string_view bytes) {
   fs::path target = treePath(head->id);
   fs::path temp = target;
   temp += ".tmp";
+  // Before the rename, while the old file is whole under its name: a crash at any point leaves the
+  // old tree, the new one, and the version as whole files.
+  bool kept = keepReplaced(head->id, target, now, keep == Keep::Always);
   auto replaced = platform::replaceFile(temp, target, bytes);
   if (!replaced) {
     // A failed rename is reported in the system's words, naming both paths; any earlier step
@@ -82,23 +86,17 @@ Result<TreeHead> saveTree(std::string_view bytes) {
     return Fail{"לא הצלחנו לשמור את העץ"};
   }
   if (auto stamp = stampOf(target)) remember(target, *stamp, *head);
+  if (kept) pruneVersions(head->id, now, bytes.size());
   return head;
 }
 
-void removeTree(std::string_view id) {
-  TreeLock lock(id);  // not in the middle of a save, which would bring the file back
-  std::error_code ec;
-  fs::remove(treePath(id), ec);
-}
-
-std::vector<TreeHead> listTrees() {
-  fs::path dir = treesDir();
+std::map<std::string, TreeHead> headsIn(const fs::path& dir, bool (*wanted)(std::string_view name)) {
   std::string dirKey = platform::textOf(dir);
   std::map<std::string, std::optional<Stamp>> names;  // in name order
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = platform::textOf(it->path().filename());
-    if (isTreeFileName(name)) names[name] = stampOf(it->path());
+    if (wanted(name)) names[name] = stampOf(it->path());
   }
 
   std::map<std::string, Known> current;
@@ -124,13 +122,20 @@ std::vector<TreeHead> listTrees() {
     current[name] = Known{stamp, std::move(head)};
   }
 
-  std::vector<TreeHead> heads;
+  std::map<std::string, TreeHead> heads;
   for (const auto& [name, entry] : current)
-    if (entry.head) heads.push_back(*entry.head);
+    if (entry.head) heads.emplace(name, *entry.head);
   {
     std::lock_guard lock(knownMu);
-    known[dirKey] = std::move(current);  // forgets files that are gone
+    if (current.empty()) known.erase(dirKey);  // a folder emptied or removed is forgotten whole
+    else known[dirKey] = std::move(current);  // forgets files that are gone
   }
+  return heads;
+}
+
+std::vector<TreeHead> listTrees() {
+  std::vector<TreeHead> heads;
+  for (auto& [name, head] : headsIn(treesDir(), isTreeFileName)) heads.push_back(std::move(head));
   std::stable_sort(heads.begin(), heads.end(),
                    [](const TreeHead& a, const TreeHead& b) { return a.modified > b.modified; });
   return heads;

@@ -5,7 +5,7 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startHost, waitForFile } = require('./host.js');
+const { startHost, waitForFile, sleep, WINDOWS } = require('./host.js');
 
 const ID = '0123456789abcdef';
 
@@ -117,5 +117,115 @@ test('refused saves and imports leave nothing on disk', async () => {
   } finally {
     await host.stop();
     fs.rmSync(host.home, { recursive: true, force: true });
+  }
+});
+
+const HOUR = 3600 * 1000;
+const DAY = 24 * HOUR;
+
+// The data folder's subfolders on this machine's disk.
+function dataDir(host, ...parts) {
+  return host.onDisk(host.join(host.paths.data, ...parts));
+}
+
+function filesIn(dir) {
+  return fs.existsSync(dir) ? fs.readdirSync(dir).sort() : [];
+}
+
+test('a deleted tree comes back byte for byte, is purged on request, and goes by itself after 30 days', async () => {
+  let host = await startHost({ browser: 'stub' });
+  const home = host.home;
+  // The host's clock moved forward, as the tests set it.
+  const later = async (ms) => {
+    await host.stop();
+    host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String(ms) } });
+  };
+  try {
+    const doc = '{"v":1,"id":"' + ID + '","title":"משפחת לוי","modified":17,\n"people":{"a":{}},"unions":{}}';
+    const other = '00000000000000a1';
+    await json(await host.call('/api/tree/save', doc));
+    await json(await host.call('/api/tree/save', doc.replace(ID, other)));
+    const before = Date.now();
+    assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
+    assert.deepStrictEqual(filesIn(dataDir(host, 'trees')), [other + '.json']);
+    const [listed] = await json(await host.call('/api/trees/deleted'));
+    assert.ok(listed.deleted >= before - 1000 && listed.deleted <= Date.now() + 1000, String(listed.deleted));
+    assert.deepStrictEqual({ ...listed, deleted: 0 }, { id: ID, title: 'משפחת לוי', people: 1, modified: 17, deleted: 0 });
+    assert.deepStrictEqual(await json(await host.call('/api/tree/restore', { id: ID })),
+      { id: ID, title: 'משפחת לוי', people: 1, modified: 17 });
+    assert.strictEqual(fs.readFileSync(path.join(treesDir(host), ID + '.json'), 'utf8'), doc);
+    assert.deepStrictEqual(await json(await host.call('/api/trees/deleted')), []);
+
+    // Purged on request: gone from the folder, refused a second time.
+    await host.call('/api/tree/delete', { id: other });
+    const [second] = await json(await host.call('/api/trees/deleted'));
+    assert.strictEqual((await host.call('/api/tree/purge', { id: other, deleted: second.deleted })).body.toString(), 'true\n');
+    const again = await host.call('/api/tree/purge', { id: other, deleted: second.deleted });
+    assert.strictEqual(again.status, 400);
+    assert.strictEqual(again.body.toString(), 'העץ לא נמצא\n');
+
+    // Deleted now; 29 days on it is still there, 30 days on the start-up has removed it.
+    await host.call('/api/tree/delete', { id: ID });
+    assert.strictEqual(filesIn(dataDir(host, 'deleted')).length, 1);
+    await later(29 * DAY);
+    assert.strictEqual((await json(await host.call('/api/trees/deleted'))).length, 1);
+    await later(30 * DAY + 60000);
+    for (let waited = 0; waited < 5000 && filesIn(dataDir(host, 'deleted')).length; waited += 50) await sleep(50);
+    assert.deepStrictEqual(filesIn(dataDir(host, 'deleted')), []);
+    assert.deepStrictEqual(await json(await host.call('/api/trees/deleted')), []);
+  } finally {
+    await host.stop();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// Each start of the host is two hours later by its clock, so its first save keeps the replaced
+// tree as a version; the host is killed at a different moment of that save each time.
+test('a kill during a save that keeps a version leaves the tree and every version whole', async () => {
+  const rounds = WINDOWS ? 4 : 12;
+  const docOf = (k) => '{"v":1,"id":"' + ID + '","title":"round ' + k + '","modified":' + k +
+    ',"people":{"a":{"note":"' + String.fromCharCode(97 + (k % 26)).repeat(4000000 + k * 1000) + '"}},"unions":{}}';
+  const docs = new Set();
+  let host = await startHost({ browser: 'stub' });
+  const home = host.home;
+  const versions = () => dataDir(host, 'versions', ID);
+  const check = () => {
+    const tree = fs.readFileSync(path.join(treesDir(host), ID + '.json'), 'utf8');
+    assert.ok(docs.has(tree), 'the tree is one whole document: ' + tree.slice(0, 60));
+    for (const name of filesIn(versions())) {
+      assert.match(name, /^\d+\.json$/);
+      assert.ok(docs.has(fs.readFileSync(path.join(versions(), name), 'utf8')), 'version ' + name + ' is whole');
+    }
+  };
+  try {
+    docs.add(docOf(0));
+    await json(await host.call('/api/tree/save', docOf(0)));
+    const started = Date.now();  // a save that replaces a file, timed
+    await json(await host.call('/api/tree/save', docOf(0)));
+    // The kill moves towards the moments between keeping the version and the rename: later when
+    // the last save had not begun to write, earlier when it had finished.
+    let delay = Math.max(Date.now() - started, 20);
+    for (let k = 1; k <= rounds; k++) {
+      await host.stop();
+      host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String(k * 2 * HOUR) } });
+      docs.add(docOf(k));
+      const keptBefore = filesIn(versions()).length;
+      host.call('/api/tree/save', docOf(k)).catch(() => {});
+      await sleep(Math.round(delay));
+      await host.stop();
+      check();
+      if (filesIn(versions()).length === keptBefore) delay *= 1.3;
+      else if (fs.readFileSync(path.join(treesDir(host), ID + '.json'), 'utf8') === docOf(k)) delay *= 0.75;
+    }
+    // A save that runs to its end keeps one more version.
+    const keptBefore = filesIn(versions()).length;
+    host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String((rounds + 1) * 2 * HOUR) } });
+    docs.add(docOf(rounds + 1));
+    await json(await host.call('/api/tree/save', docOf(rounds + 1)));
+    check();
+    assert.strictEqual(filesIn(versions()).length, keptBefore + 1);
+  } finally {
+    await host.stop();
+    fs.rmSync(home, { recursive: true, force: true });
   }
 });

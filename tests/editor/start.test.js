@@ -67,7 +67,8 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     await page.waitForSelector('#ask:not([hidden])');
     assert.strictEqual(await page.textContent('#askT'), 'מחיקת העץ');
     assert.strictEqual(await page.textContent('#askP'),
-      '"העץ" יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.');
+      '"העץ" יימחק מהתוכנה. אפשר יהיה לשחזר אותו מ"עצים שנמחקו" במשך 30 יום. ' +
+      'קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.');
     await page.click('#askNo');
     assert.ok(fs.existsSync(path.join(treesDir(host.home), untitled + '.json')), 'cancel keeps the tree');
     await untitledCard.locator('button.x').click();
@@ -83,6 +84,62 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     await page.keyboard.press('Enter');
     await page.waitForSelector('#work:not([hidden])');
     assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 3 נפשות · 2 דורות');
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+  }
+});
+
+test('a deleted tree comes back from the toast and from the list; purging asks its own question', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await saveTree(host, 'משפחת לוי', ['לוי', 'גרשון', 'קהת']);
+    const file = path.join(treesDir(host.home), id + '.json');
+    const deletedDir = path.join(host.home, '.local', 'share', 'Zorvandel', 'deleted');
+    const bytes = fs.readFileSync(file);
+    await page.reload();
+    await page.waitForSelector('.tcard');
+    assert.strictEqual(await page.isHidden('#deleted'), true, 'nothing deleted, nothing shown');
+    const card = page.locator('.tcard', { hasText: 'משפחת לוי' });
+    const remove = async () => {
+      await card.locator('button').click();
+      await page.click('#askYes');
+      await page.waitForSelector('#deleted:not([hidden])');
+      assert.ok(!fs.existsSync(file));
+    };
+
+    await remove();
+    assert.strictEqual(await page.textContent('#toastText'), 'העץ נמחק');
+    assert.strictEqual(await page.textContent('#deletedBtn'), 'עצים שנמחקו (1)');
+    await page.click('#toastBtns button:text-is("ביטול")');
+    await page.waitForSelector('#deleted', { state: 'hidden' });
+    assert.ok(fs.readFileSync(file).equals(bytes), 'back from the toast byte for byte');
+    assert.strictEqual(await card.count(), 1);
+
+    await remove();
+    assert.strictEqual(await page.isHidden('#deletedList'), true);
+    await page.click('#deletedBtn');
+    const row = page.locator('#deletedList .drow');
+    assert.strictEqual(await row.locator('b').textContent(), 'משפחת לוי');
+    assert.match(await row.locator('small').textContent(), /^3 נפשות · נמחק ב-\d{1,2}\.\d{1,2}\.\d{4}$/);
+    await row.locator('button', { hasText: 'שחזור' }).click();
+    await page.waitForSelector('#deleted', { state: 'hidden' });
+    assert.ok(fs.readFileSync(file).equals(bytes), 'back from the list byte for byte');
+    assert.strictEqual(await page.textContent('#toastText'), 'העץ "משפחת לוי" חזר לעצים שלכם');
+    assert.strictEqual(await card.count(), 1);
+
+    await remove();
+    await row.locator('button', { hasText: 'מחיקה לצמיתות' }).click();
+    await page.waitForSelector('#ask:not([hidden])');
+    assert.strictEqual(await page.textContent('#askT'), 'מחיקה לצמיתות');
+    assert.strictEqual(await page.textContent('#askP'), '"משפחת לוי" יימחק לצמיתות, ואי אפשר יהיה לשחזר אותו.');
+    await page.click('#askNo');
+    assert.strictEqual(fs.readdirSync(deletedDir).length, 1, 'cancel keeps it');
+    await row.locator('button', { hasText: 'מחיקה לצמיתות' }).click();
+    await page.click('#askYes');
+    await page.waitForSelector('#deleted', { state: 'hidden' });
+    assert.deepStrictEqual(fs.readdirSync(deletedDir), []);
     assert.deepStrictEqual(ed.errors, []);
   } finally {
     await ed.close();

@@ -8,12 +8,14 @@
     bindDialogs();
     bindAbout();
     bindStart();
+    bindDeleted();
     bindEditing();
     bindPanel();
     bindPreview();
     bindSearch();
     bindList();
     bindOutput();
+    bindVersions();
     bindGedcom();
     bindCalendar();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);

@@ -31,6 +31,7 @@
     }).then(function (trees) {
       S.trees = trees || [];
       drawTrees();
+      return loadDeleted();
     }).catch(fail);
   }
 
@@ -67,13 +68,18 @@
   }
 
   function deleteTree(head) {
-    var text = quoted(head.title || 'העץ') + ' יימחק מהתוכנה. קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
+    var text = quoted(head.title || 'העץ') + ' יימחק מהתוכנה. אפשר יהיה לשחזר אותו מ"עצים שנמחקו" במשך 30 יום. ' +
+      'קבצים ששמרתם (PDF, תמונות, קבצי שיתוף) לא יימחקו.';
     ask('מחיקת העץ', text, 'מחיקה').then(function (yes) {
       if (!yes) return;
       return call('/api/tree/delete', { id: head.id }).then(function () {
         S.trees = S.trees.filter(function (h) { return h.id !== head.id; });
         drawTrees();
-        toast('העץ נמחק');
+        toast('העץ נמחק', false, [{ text: 'ביטול', gold: true, action: function () {
+          hideToast();
+          restoreTree({ id: head.id });
+        } }]);
+        return loadDeleted();
       });
     }).catch(fail);
   }
