@@ -48,6 +48,7 @@
   }
 
   function showTree(tree) {
+    forgetAdded();
     S.tree = tree;
     if (!S.sel || !own(tree.people, S.sel)) S.sel = tree.root || '';
     $('start').hidden = true;
@@ -221,6 +222,7 @@
     while (list.children.length > shown.length + 1) list.lastChild.remove();
     listShown = shown;
     markCurrentRow(false);
+    markAddedRows(list);
   }
 
   function listHead() {
