@@ -1239,7 +1239,8 @@
     return c;
   }
 
-  // A copy of mine to add to: new people, unions, records and lists; texts (photos too) shared.
+  // A copy of mine to add to: its own people and unions objects, still holding mine's records,
+  // which the merge copies only when it changes one (most records of a large tree stay as they are).
   function copyForMerge(t) {
     var out = {};
     if (isRecord(t)) Object.keys(t).forEach(function (k) { putOwn(out, k, t[k]); });
@@ -1247,9 +1248,7 @@
     ['people', 'unions'].forEach(function (key) {
       var from = records(t, key);
       var to = {};
-      Object.keys(from).forEach(function (id) {
-        putOwn(to, id, isRecord(from[id]) ? copyRecord(from[id], key === 'people' ? 'unions' : 'kids') : from[id]);
-      });
+      for (var id in from) if (own(from, id)) putOwn(to, id, from[id]);
       out[key] = to;
     });
     return out;
@@ -1307,7 +1306,8 @@
     if (!root) return at;
     at.family.set(root, '');
     var todo = [root];
-    var met = function (id) { return at.family.has(id) || at.spouses.has(id); };
+    // Not yet met, as a family member or as a spouse, and a person of the document.
+    var fresh = function (id) { return !at.family.has(id) && !at.spouses.has(id) && !!personOf(t, id); };
     while (todo.length) {
       var pid = todo.pop();
       at.order.push(pid);
@@ -1318,10 +1318,10 @@
         if (!u || at.owner.has(unionId)) continue;
         at.owner.set(unionId, pid);
         mineU.push(unionId);
-        if (personOf(t, u.b) && !met(u.b)) at.spouses.set(u.b, unionId);
+        if (hasSpouse(u) && fresh(u.b)) at.spouses.set(u.b, unionId);
         var ks = listOf(u.kids);
         for (var j = 0; j < ks.length; j++) {
-          if (!personOf(t, ks[j]) || met(ks[j])) continue;
+          if (!fresh(ks[j])) continue;
           at.family.set(ks[j], unionId);
           kids.push(ks[j]);
         }
@@ -1336,39 +1336,39 @@
   function theirUnion(T, TH, unionId) {
     var u = unionOf(T, unionId);
     var b = TH.spouses.get(u.b) === unionId ? u.b : '';
-    var once = new Set();
-    var kids = listOf(u.kids).filter(function (k) {
-      if (TH.family.get(k) !== unionId || once.has(k)) return false;
-      once.add(k);
-      return true;
+    var kids = listOf(u.kids).filter(function (k, i, all) {
+      return TH.family.get(k) === unionId && all.indexOf(k) === i;   // a child listed twice counts once
     });
     return { id: unionId, b: b, kids: kids, bare: !hasSpouse(u) && !listOf(u.kids).length };
   }
 
   // Pairs theirs unions of one person with that person's unions in the merged document: the same
   // id first, then the same spouse, then a shared child, then two unions without a spouse.
+  var PAIRING = [
+    function (doc, M, t, c) { return t.id === c; },
+    function (doc, M, t, c) { return t.b !== '' && unionOf(doc, c).b === t.b; },
+    function (doc, M, t, c) { return t.kids.some(function (k) { return M.family.get(k) === c; }); },
+    function (doc, M, t, c) { return t.b === '' && !hasSpouse(unionOf(doc, c)); }
+  ];
+
   function pairUnions(doc, M, pid, theirs, paired, taken) {
     var candidates = listOf(personOf(doc, pid).unions).filter(function (id) {
       return unionOf(doc, id) && !taken.has(id);
     });
-    var rules = [
-      function (t, c) { return t.id === c; },
-      function (t, c) { return t.b !== '' && unionOf(doc, c).b === t.b; },
-      function (t, c) { return t.kids.some(function (k) { return M.family.get(k) === c; }); },
-      function (t, c) { return t.b === '' && !hasSpouse(unionOf(doc, c)); }
-    ];
-    rules.forEach(function (rule) {
-      theirs.forEach(function (t) {
-        if (paired.has(t.id)) return;
-        for (var i = 0; i < candidates.length; i++) {
-          var c = candidates[i];
-          if (taken.has(c) || !rule(t, c)) continue;
+    if (!candidates.length) return;
+    for (var r = 0; r < PAIRING.length; r++) {
+      for (var i = 0; i < theirs.length; i++) {
+        var t = theirs[i];
+        if (paired.has(t.id)) continue;
+        for (var j = 0; j < candidates.length; j++) {
+          var c = candidates[j];
+          if (taken.has(c) || !PAIRING[r](doc, M, t, c)) continue;
           paired.set(t.id, c);
           taken.add(c);
-          return;
+          break;
         }
-      });
-    });
+      }
+    }
   }
 
   // New children go among the siblings right after the sibling that comes before them in theirs
@@ -1396,6 +1396,17 @@
   //   it; skipped: people of theirs that hang only under someone mine has elsewhere or not at all.
   function merge(mine, theirs) {
     var doc = copyForMerge(mine);
+    var madePeople = new Set(), madeUnions = new Set();   // records of doc that are not mine's
+    // A record of doc to write into: mine's own is copied first, so mine never changes.
+    var writeOn = function (kind, made, listKey, id) {
+      if (!made.has(id)) {
+        putOwn(doc[kind], id, copyRecord(doc[kind][id], listKey));
+        made.add(id);
+      }
+      return doc[kind][id];
+    };
+    var personToChange = function (id) { return writeOn('people', madePeople, 'unions', id); };
+    var unionToChange = function (id) { return writeOn('unions', madeUnions, 'kids', id); };
     var minePeople = records(mine, 'people');
     var T = unclash(mine, theirs);
     var freshId = function () {
@@ -1437,13 +1448,15 @@
       var rec = { name: '', honor: '', dates: '', note: '', photo: '', unions: [] };
       MERGE_FIELDS.forEach(function (f) { rec[f] = textOf(p[f]); });
       putOwn(doc.people, id, rec);
+      madePeople.add(id);
       report.people.push(id);
     }
 
     function openUnion(pid, theirId) {
       var id = theirId && !own(doc.people, theirId) && !own(doc.unions, theirId) ? theirId : freshId();
       putOwn(doc.unions, id, { a: pid, b: '', kids: [] });
-      var p = personOf(doc, pid);
+      madeUnions.add(id);
+      var p = personToChange(pid);
       if (!Array.isArray(p.unions)) p.unions = [];
       p.unions.push(id);
       taken.add(id);
@@ -1479,7 +1492,7 @@
       var newKids = new Set(t.kids.filter(function (k) { return !inMine(k) || (above && k === mineRoot); }));
       if (!there && (newSpouse || newKids.size || t.bare)) there = openUnion(pid, t.id);
       if (newSpouse) {
-        var u = unionOf(doc, there);
+        var u = unionToChange(there);
         if (hasSpouse(u)) u = unionOf(doc, openUnion(pid, ''));   // mine has another spouse there
         u.b = newSpouse;
         addPerson(newSpouse);
@@ -1488,7 +1501,7 @@
       }
       t.kids.forEach(function (k) { if (!newKids.has(k)) checkPlace(k, 'child', there, pid); });
       if (!newKids.size) return;
-      insertKids(unionOf(doc, there), t.kids, newKids);
+      insertKids(unionToChange(there), t.kids, newKids);
       newKids.forEach(function (k) {
         if (!inMine(k)) addPerson(k);
         added.add(k);
@@ -1519,16 +1532,16 @@
     var compare = function (id) {
       if (!TH.family.has(id) && !TH.spouses.has(id)) return;
       var mp = personOf(doc, id), tp = personOf(T, id);
-      MERGE_FIELDS.forEach(function (f) {
-        var mv = textOf(mp[f]), tv = textOf(tp[f]);
-        if (!tv || tv === mv) return;
+      for (var i = 0; i < MERGE_FIELDS.length; i++) {
+        var f = MERGE_FIELDS[i], mv = textOf(mp[f]), tv = textOf(tp[f]);
+        if (!tv || tv === mv) continue;
         if (mv) {
           report.differences.push({ id: id, field: f, mine: mv, theirs: tv });
         } else {
-          mp[f] = tv;
+          personToChange(id)[f] = tv;
           report.filled.push({ id: id, field: f });
         }
-      });
+      }
     };
     M.order.forEach(function (pid) {
       compare(pid);
