@@ -27,6 +27,7 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/accept", Guard::Api, 0, routeAccept},
       {"/api/prefs", Guard::Api, kPrefs, routePrefs},
       {"/api/trees", Guard::Api, 0, routeTrees},
+      {"/api/trees/shared", Guard::Api, kDocument, routeShared},
       {"/api/tree", Guard::Api, kSmall, routeTree},
       {"/api/tree/new-id", Guard::Api, 0, routeNewId},
       {"/api/tree/save", Guard::Api, kDocument, routeSave},

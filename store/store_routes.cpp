@@ -9,6 +9,7 @@
 #include "store/clock.h"
 #include "store/deleted_trees.h"
 #include "store/exchange.h"
+#include "store/shared_people.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
 
@@ -86,4 +87,11 @@ Result<Reply> routeImport(App&, const Request& request) {
   auto head = saveTree(*text);
   if (!head) return head.error();
   return jsonReply(headJson(*head));
+}
+
+Result<Reply> routeShared(App&, const Request& request) {
+  if (request.bodyCut) return Fail{"הקובץ גדול מדי"};
+  auto ids = readPersonIds(request.body);
+  if (!ids) return ids.error();
+  return jsonReply(sharedJson(treesSharing(*ids)));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// /api/trees, /api/tree, /api/tree/new-id, /api/tree/save, /api/tree/delete, /api/export, /api/import.
+// /api/trees, /api/trees/shared, /api/tree, /api/tree/new-id, /api/tree/save, /api/tree/delete, /api/export, /api/import.
 #include "host/http.h"
 
 Result<Reply> routeTrees(App& app, const Request& request);
+Result<Reply> routeShared(App& app, const Request& request);
 Result<Reply> routeTree(App& app, const Request& request);
 Result<Reply> routeNewId(App& app, const Request& request);
 Result<Reply> routeSave(App& app, const Request& request);

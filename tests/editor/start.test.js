@@ -234,6 +234,10 @@ test('importing by the chooser and by drop; the page refuses what is too large',
       return dragging && !document.body.classList.contains('dragging');
     }, [name, size, content]);
     assert.ok(await drop('COPY.ETZ', 0, fs.readFileSync(file, 'utf8')));
+    // The same people as the open tree: the page asks before it stores anything.
+    await page.waitForSelector('#backDlg:not([hidden])');
+    assert.strictEqual(storedTrees(host.home).length, 1);
+    await page.click('#backList button:text-is("פתיחה כעץ חדש")');
     // The page's header still shows the old title until its light redraw, so the copy is known
     // to be open by the settings: the page remembers it only after the first tree's save is answered.
     const copy = await waitFor(() => storedTrees(host.home).map((t) => t.id).find((id) => id !== first));

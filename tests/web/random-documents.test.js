@@ -186,3 +186,39 @@ test('random quick lists: read into blank and broken trees within a second, draw
     }
   }
 });
+
+// A sound family whose ids meet the random documents' ids, some of them as the other kind of
+// record (the person u7, the union p9).
+function soundFamily() {
+  const t = FT.blank('0123456789abcdef');
+  const person = (id, name) => { t.people[id] = { name, honor: '', dates: '', note: '', photo: '', unions: [] }; };
+  const union = (id, a, b, kids) => { t.unions[id] = { a, b, kids }; t.people[a].unions.push(id); };
+  ['p0', 'p1', 'p2', 'p3', 'p4', 'p5', 'u7'].forEach((id) => person(id, 'שם ' + id));
+  t.root = 'p0';
+  union('u0', 'p0', 'p1', ['p2', 'p3']);
+  union('p9', 'p2', '', ['u7']);
+  union('u1', 'p3', 'p4', ['p5']);
+  return t;
+}
+
+test('random broken copies merged into a sound tree: within a second, sound, and the same when merged again', () => {
+  const { invariantFaults } = require('./fixtures/invariants.js');
+  for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
+    const r = generator(seed);
+    const at = 'seed ' + seed + ': ';
+    const theirs = randomDocument(r);
+    const theirsText = JSON.stringify(theirs);
+    const mine = soundFamily();
+    const mineText = JSON.stringify(mine);
+    const once = timed(at + 'merge', () => FT.merge(mine, theirs));
+    assert.deepEqual(invariantFaults(once.doc), [], at + 'merged document');
+    assert.equal(JSON.stringify(mine), mineText, at + 'mine unchanged');
+    assert.equal(JSON.stringify(theirs), theirsText, at + 'theirs unchanged');
+    const twice = timed(at + 'merge again', () => FT.merge(once.doc, theirs));
+    assert.deepEqual(twice.doc, once.doc, at + 'merged again');
+    // Broken into broken, both ways: it ends.
+    const other = randomDocument(r);
+    timed(at + 'merge broken', () => FT.merge(theirs, other));
+    timed(at + 'merge broken back', () => FT.merge(other, theirs));
+  }
+});

@@ -56,6 +56,7 @@
   }
 
   function showTree(tree) {
+    forgetAdded();
     S.tree = tree;
     resetFind();
     if (!S.sel || !own(tree.people, S.sel)) S.sel = tree.root || '';
@@ -267,6 +268,7 @@
     listShown = shown;
     markCurrentRow(false);
     forgetFindIndex();
+    markAddedRows(list);
   }
 
   function listHead() {

@@ -194,12 +194,14 @@
     }
     var reader = new FileReader();
     reader.onload = function () {
-      busy('פותחים את הקובץ…');
-      call('/api/import', reader.result, true).then(function (head) {
-        busy();
-        openTree(head.id);
-        toast('העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם');
-      }).catch(fail);
+      importOrMerge(reader.result, function () {
+        busy('פותחים את הקובץ…');
+        call('/api/import', reader.result, true).then(function (head) {
+          busy();
+          openTree(head.id);
+          toast('העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם');
+        }).catch(fail);
+      });
     };
     reader.readAsText(file, 'utf-8');
   }
