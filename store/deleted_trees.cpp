@@ -104,18 +104,7 @@ std::vector<DeletedTree> listDeleted(std::int64_t now) {
 }
 
 std::string deletedJson(const std::vector<DeletedTree>& trees) {
-  std::string list = "[";
-  for (const auto& tree : trees) {
-    if (list.size() > 1) list += ',';
-    list += json::ObjectWriter()
-                .text("id", tree.head.id)
-                .text("title", tree.head.title)
-                .integer("people", tree.head.people)
-                .integer("modified", tree.head.modified)
-                .integer("deleted", tree.deleted)
-                .done();
-  }
-  return list + ']';
+  return jsonArray(trees, [](const DeletedTree& tree) { return headWriter(tree.head).integer("deleted", tree.deleted).done(); });
 }
 
 Result<TreeHead> restoreDeleted(std::string_view id, std::optional<std::int64_t> deleted) {

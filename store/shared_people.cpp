@@ -39,16 +39,5 @@ std::vector<SharedTree> treesSharing(const std::vector<std::string>& personIds) 
 }
 
 std::string sharedJson(const std::vector<SharedTree>& trees) {
-  std::string list = "[";
-  for (const auto& tree : trees) {
-    if (list.size() > 1) list += ',';
-    list += json::ObjectWriter()
-                .text("id", tree.head.id)
-                .text("title", tree.head.title)
-                .integer("people", tree.head.people)
-                .integer("modified", tree.head.modified)
-                .integer("shared", tree.shared)
-                .done();
-  }
-  return list + ']';
+  return jsonArray(trees, [](const SharedTree& tree) { return headWriter(tree.head).integer("shared", tree.shared).done(); });
 }

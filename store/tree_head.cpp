@@ -26,23 +26,15 @@ std::int64_t keyCount(std::string_view objectText) {
 
 }  // namespace
 
-std::string headJson(const TreeHead& head) {
-  return json::ObjectWriter()
-      .text("id", head.id)
-      .text("title", head.title)
-      .integer("people", head.people)
-      .integer("modified", head.modified)
-      .done();
+json::ObjectWriter headWriter(const TreeHead& head) {
+  json::ObjectWriter writer;
+  writer.text("id", head.id).text("title", head.title).integer("people", head.people).integer("modified", head.modified);
+  return writer;
 }
 
-std::string headsJson(const std::vector<TreeHead>& heads) {
-  std::string list = "[";
-  for (const auto& head : heads) {
-    if (list.size() > 1) list += ',';
-    list += headJson(head);
-  }
-  return list + ']';
-}
+std::string headJson(const TreeHead& head) { return headWriter(head).done(); }
+
+std::string headsJson(const std::vector<TreeHead>& heads) { return jsonArray(heads, headJson); }
 
 Result<TreeHead> headOf(std::string_view bytes) {
   const Fail notATree{"הקובץ אינו עץ משפחה"};

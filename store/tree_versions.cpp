@@ -98,17 +98,14 @@ std::vector<VersionHead> listVersions(std::string_view id) {
 }
 
 std::string versionsJson(const std::vector<VersionHead>& versions) {
-  std::string list = "[";
-  for (const auto& v : versions) {
-    if (list.size() > 1) list += ',';
-    list += json::ObjectWriter()
-                .integer("time", v.time)
-                .text("title", v.head.title)
-                .integer("people", v.head.people)
-                .integer("modified", v.head.modified)
-                .done();
-  }
-  return list + ']';
+  return jsonArray(versions, [](const VersionHead& v) {
+    return json::ObjectWriter()
+        .integer("time", v.time)
+        .text("title", v.head.title)
+        .integer("people", v.head.people)
+        .integer("modified", v.head.modified)
+        .done();
+  });
 }
 
 Result<std::string> readVersion(std::string_view id, std::int64_t time) {
