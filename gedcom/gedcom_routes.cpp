@@ -31,7 +31,12 @@ std::string familiesJson(const std::vector<FamilyChoice>& families) {
   std::string out = "[";
   for (const auto& family : families) {
     if (out.size() > 1) out += ',';
-    out += json::ObjectWriter().text("key", family.key).text("name", family.name).integer("people", family.people).done();
+    out += json::ObjectWriter()
+               .text("key", family.key)
+               .text("name", family.name)
+               .integer("people", family.people)
+               .integer("cards", family.cards)
+               .done();
   }
   return out + "]";
 }
@@ -67,7 +72,16 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   tree.title = storableTitle(tree.title);
   out.family = graph->people[root].key;
   out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
+  out.damaged = graph->damaged;
+  out.shortened = graph->shortened;
   out.document = treeJson(tree, id, modified);
+  out.photos = "[";
+  for (std::uint32_t p = 0; p < tree.people.size(); ++p) {
+    if (tree.people[p].photo.empty()) continue;
+    if (out.photos.size() > 1) out.photos += ',';
+    out.photos += json::ObjectWriter().text("id", idOf(p)).text("file", tree.people[p].photo).done();
+  }
+  out.photos += "]";
   return out;
 }
 
@@ -84,7 +98,10 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
                        .text("family", imported->family)
                        .integer("imported", imported->imported)
                        .integer("left", imported->left)
+                       .integer("damaged", imported->damaged)
+                       .integer("shortened", imported->shortened)
                        .raw("families", familiesJson(imported->families))
+                       .raw("photos", imported->photos)
                        .done());
 }
 

@@ -19,7 +19,10 @@ struct Imported {
   std::string family;         // the drawn family's key
   std::int64_t imported = 0;  // the file's people in the tree
   std::int64_t left = 0;      // the file's people left out of it
+  std::int64_t damaged = 0;   // places of the file that could not be decoded
+  std::int64_t shortened = 0; // names and dates texts cut to 80 characters
   std::vector<FamilyChoice> families;
+  std::string photos;         // JSON: [{"id": person id, "file": the picture's name in the file}]
 };
 
 // The tree document of one family of a GEDCOM file: the family whose top ancestor has the record

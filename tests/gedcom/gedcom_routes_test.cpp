@@ -65,9 +65,9 @@ TEST_F(GedcomRoutes, ImportStoresTheLargestFamilyAndOffersTheOthers) {
   EXPECT_EQ(head.people, 5);
   EXPECT_EQ(reply.body, "{\"id\":\"" + head.id + "\",\"title\":\"משפחת לוי\",\"people\":5,\"modified\":" +
                             std::to_string(head.modified) +
-                            ",\"family\":\"L1\",\"imported\":5,\"left\":3,\"families\":["
-                            "{\"key\":\"L1\",\"name\":\"יעקב לוי + לאה\",\"people\":5},"
-                            "{\"key\":\"C1\",\"name\":\"דוד כהן + מרים\",\"people\":3}]}\n");
+                            ",\"family\":\"L1\",\"imported\":5,\"left\":3,\"damaged\":0,\"shortened\":0,\"families\":["
+                            "{\"key\":\"L1\",\"name\":\"יעקב לוי + לאה\",\"people\":5,\"cards\":5},"
+                            "{\"key\":\"C1\",\"name\":\"דוד כהן + מרים\",\"people\":3,\"cards\":3}],\"photos\":[]}\n");
   EXPECT_EQ(treeText(storedTree(head.id)), "יעקב לוי\n + לאה\n  ראובן\n  שמעון\n  לוי\n");
 
   // The other family, chosen by its key: a tree of its own.
@@ -82,6 +82,17 @@ TEST_F(GedcomRoutes, ImportStoresTheLargestFamilyAndOffersTheOthers) {
   EXPECT_EQ(listTrees().size(), 2u);
 }
 
+// A file with a damaged letter, a name too long for a card and a picture: the reply says how many
+// places were damaged and texts cut, and which person's picture the page is to fetch.
+TEST_F(GedcomRoutes, ImportSaysWhatWasDamagedCutAndPictured) {
+  Reply reply = importWith("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME משה \xFF כהן " + std::string(90, 'x') +
+                           "\n1 OBJE\n2 FILE media/משה.jpg\n0 TRLR\n");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(field(reply.body, "damaged"), "1");
+  EXPECT_EQ(field(reply.body, "shortened"), "1");
+  EXPECT_EQ(field(reply.body, "photos"), "[{\"id\":\"g1\",\"file\":\"media/משה.jpg\"}]");
+}
+
 TEST_F(GedcomRoutes, FailedImportsStoreNothing) {
   struct Case {
     std::string body;
@@ -91,7 +102,8 @@ TEST_F(GedcomRoutes, FailedImportsStoreNothing) {
   const Case cases[] = {
       {kTwoFamilies, "family=NOBODY", "המשפחה לא נמצאה בקובץ"},
       {"0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE only a note\n0 TRLR\n", "", "לא נמצאו אנשים בקובץ"},
-      {"0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME \xFF\xFE\n", "", "לא הצלחנו לקרוא את הקובץ: הקידוד שלו אינו נתמך"},
+      {"0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME " + std::string(9, '\xFF') + "\n", "",
+       "לא הצלחנו לקרוא את הקובץ: רוב האותיות שבו פגומות, או שהוא כתוב בקידוד אחר מזה שהוא מציין"},
       {"0 HEADING\n0 @I1@ INDI\n", "", "הקובץ אינו עץ משפחה"},  // not GEDCOM: read as an exchange file
   };
   for (const auto& c : cases) {

@@ -23,9 +23,24 @@
     reader.readAsArrayBuffer(file);
   }
 
+  // Numbers as the page writes them elsewhere: 1,781.
+  function count(n) {
+    return Number(n || 0).toLocaleString('en-US');
+  }
+
+  // People of the file, and the cards of the tree where some of them stand twice: a cousin who
+  // married a cousin is a child in one family and a spouse in another.
+  function peopleText(people, cards) {
+    var text = count(people) + ' אנשים מהקובץ';
+    if (cards > people) text += ' (' + count(cards) + ' כרטיסים בעץ: ' + count(cards - people) + ' מהם מופיעים פעמיים, כבני משפחה וגם כבני זוג)';
+    return text;
+  }
+
   function gedcomImported(head) {
-    var text = 'העץ "' + (head.title || '') + '" נוסף לעצים שלכם: ' + head.imported + ' אנשים מהקובץ';
-    text += head.left ? ', ו-' + head.left + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
+    var text = 'העץ "' + (head.title || '') + '" נוסף לעצים שלכם: ' + peopleText(head.imported, head.people);
+    text += head.left ? ', ו-' + count(head.left) + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
+    if (head.damaged) text += ' ב-' + count(head.damaged) + ' מקומות בקובץ היו אותיות פגומות, והן מסומנות ב-\ufffd.';
+    if (head.shortened) text += ' ' + count(head.shortened) + ' שמות ותאריכים ארוכים מ-80 תווים קוצרו.';
     var others = (head.families || []).filter(function (f) { return f.key !== head.family; });
     toast(text, false, others.length ? [{ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } }] : undefined);
   }
@@ -37,7 +52,9 @@
       var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
       button.type = 'button';
       button.appendChild(el('span', '', f.name || 'ללא שם'));
-      button.appendChild(el('small', '', f.people + ' נפשות'));
+      var size = count(f.people) + ' נפשות';
+      if (f.cards > f.people) size += ' · ' + count(f.cards) + ' כרטיסים בעץ';
+      button.appendChild(el('small', '', size));
       if (f.key === head.family) button.setAttribute('aria-current', 'true');
       button.addEventListener('click', function () { drawFamily(head, f.key); });
       list.appendChild(button);
