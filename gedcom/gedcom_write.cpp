@@ -183,7 +183,7 @@ NameParts nameParts(const TreePerson& who, const SurnameHints& hints) {
     parts.surname = surname;
     parts.value = parts.given + " /" + parts.surname + "/";
   } else {
-    if (space == std::string::npos) parts.given = name;
+    parts.given = name;  // a program reads the parts before a value without slashes
     parts.value = name;
   }
   if (!suffix.empty()) parts.value += " " + suffix;

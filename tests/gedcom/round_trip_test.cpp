@@ -109,7 +109,7 @@ TEST(GedcomRoundTrip, AtSignsCutsAndNames) {
   std::string file = gedcom::writeGedcom(tree, "1 JAN 2026");
   EXPECT_EQ(treeText(readBack(file)), treeText(tree));
   const char* names[] = {"1 NAME אהרן /בן דוד/\r\n2 GIVN אהרן\r\n2 SURN בן דוד\r\n",
-                         "1 NAME Anna Maria\r\n1 SEX",
+                         "1 NAME Anna Maria\r\n2 GIVN Anna Maria\r\n1 SEX",
                          "1 NAME John /Smith/ Jr.\r\n2 GIVN John\r\n2 SURN Smith\r\n2 NSFX Jr.\r\n",
                          "1 NAME Mary /Smith/ ע\"ה\r\n"};
   for (const char* name : names) EXPECT_NE(file.find(name), std::string::npos) << name;
