@@ -13,7 +13,9 @@ struct TreePerson {
   std::string name, honor, dates, note;
   std::vector<std::uint32_t> unions;  // indexes into TreeDoc::unions
   std::string sex;    // "M" or "F" when a GEDCOM file gave it, else ""; never guessed
-  std::string photo;  // a picture's file name in the GEDCOM file, for the page to fetch; not stored
+  // A picture: its file name in a GEDCOM file, for the page to fetch (never stored as such); or, in
+  // a tree read from its stored document, the document's photo.
+  std::string photo;
 };
 
 struct TreeUnion {

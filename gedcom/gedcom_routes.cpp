@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "gedcom/gedcom_write.h"
+#include "gedcom/gedzip.h"
 #include "gedcom/graph.h"
 #include "gedcom/tree_doc.h"
 #include "host/json_write.h"
 #include "host/utf8.h"
+#include "output/base64_decode.h"
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
@@ -105,18 +107,48 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
                        .done());
 }
 
-Result<fs::path> exportGedcom(std::string_view id) {
+namespace {
+
+// The photos of a tree as files for a GEDZIP: per person the picture's name ("" for none), and
+// the files. A photo that is not a JPEG or PNG data URL is left out.
+std::vector<ZipFile> pictureFiles(const TreeDoc& tree, std::vector<std::string>& names) {
+  std::vector<ZipFile> files;
+  names.assign(tree.people.size(), "");
+  for (std::size_t p = 0; p < tree.people.size(); ++p) {
+    std::string_view photo = tree.people[p].photo;
+    for (auto [prefix, extension] : {std::pair{"data:image/jpeg;base64,", ".jpg"}, {"data:image/png;base64,", ".png"}}) {
+      if (!photo.starts_with(prefix)) continue;
+      auto bytes = decodeBase64(photo.substr(std::string_view(prefix).size()));
+      if (!bytes) break;
+      names[p] = "media/I" + std::to_string(p + 1) + extension;
+      files.push_back({names[p], std::move(*bytes)});
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+Result<fs::path> exportGedcom(std::string_view id, bool pictures) {
   const Fail notFound{"העץ לא נמצא"};
   if (!isTreeId(id)) return notFound;
   auto bytes = platform::readFile(treePath(id));
   if (!bytes) return notFound;
   auto tree = treeFromJson(*bytes);
   if (!tree) return tree.error();
-  std::string text = writeGedcom(*tree, todayText());
+  std::string text;
+  if (pictures) {
+    std::vector<std::string> names;
+    std::vector<ZipFile> files = pictureFiles(*tree, names);
+    files.insert(files.begin(), {"gedcom.ged", writeGedcom(*tree, todayText(), &names)});
+    text = storedZip(files);
+  } else {
+    text = writeGedcom(*tree, todayText());
+  }
 
   fs::path folder = outputDir();
   if (!platform::makeDirs(folder)) return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
-  fs::path target = uniquePath(folder, fileName(tree->title), ".ged");
+  fs::path target = uniquePath(folder, fileName(tree->title), pictures ? ".gdz" : ".ged");
   const Fail notSaved{"לא הצלחנו לשמור את הקובץ"};
   if (target.empty()) return notSaved;
   if (!platform::writeFile(target, text)) {

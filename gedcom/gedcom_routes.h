@@ -35,7 +35,8 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
 // what the page needs to offer the others.
 Result<Reply> importGedcomReply(const Request& request, std::string_view id, std::int64_t modified);
 
-// Writes the stored tree `id` into the output folder as "<title>.ged" under a free name.
-Result<std::filesystem::path> exportGedcom(std::string_view id);
+// Writes the stored tree `id` into the output folder as "<title>.ged" under a free name; with
+// `pictures`, as "<title>.gdz", a zip of "gedcom.ged" and the people's photos beside it.
+Result<std::filesystem::path> exportGedcom(std::string_view id, bool pictures = false);
 
 }  // namespace gedcom

@@ -217,7 +217,7 @@ bool writableDate(const std::string& value) {
 
 }  // namespace
 
-std::string writeGedcom(const TreeDoc& tree, std::string_view today) {
+std::string writeGedcom(const TreeDoc& tree, std::string_view today, const std::vector<std::string>* pictures) {
   std::size_t n = tree.people.size();
   std::vector<std::vector<std::uint32_t>> spouseIn(n);
   std::vector<std::uint32_t> childOf(n, kNobody);
@@ -272,6 +272,12 @@ std::string writeGedcom(const TreeDoc& tree, std::string_view today) {
     if (!who.note.empty()) {
       w.line(1, "NOTE", who.note);
       if (noteLine(who.note) != who.note) w.line(1, "_ZVNOTE", who.note);
+    }
+    if (pictures && p < pictures->size() && !(*pictures)[p].empty()) {
+      const std::string& file = (*pictures)[p];
+      w.line(1, "OBJE");
+      w.line(2, "FILE", file);
+      w.line(3, "FORM", file.substr(file.rfind('.') + 1));
     }
     if (childOf[p] != kNobody) w.link(1, "FAMC", fam(childOf[p]));
     for (std::uint32_t u : who.unions) w.link(1, "FAMS", fam(u));

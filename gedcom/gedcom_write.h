@@ -2,6 +2,7 @@
 // A tree written as GEDCOM 5.5.1 in UTF-8, the version every genealogy program reads.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gedcom/family_tree.h"
 
@@ -17,6 +18,8 @@ namespace gedcom {
 // and the spouse as WIFE. Names are written "given /surname/" where the surname can be told from
 // the title or from other names of the tree, else as they stand. `today` is the header's date,
 // e.g. "16 DEC 2026".
-std::string writeGedcom(const TreeDoc& tree, std::string_view today);
+// `pictures`, when given, holds per person the file name of their picture beside the text ("" for
+// none), written as the person's OBJE record.
+std::string writeGedcom(const TreeDoc& tree, std::string_view today, const std::vector<std::string>* pictures = nullptr);
 
 }  // namespace gedcom

@@ -129,7 +129,8 @@ Result<TreeDoc> treeFromJson(std::string_view text) {
     const json::Fields& f = fields.back();
     std::string sex = textOf(f, "sex");
     if (sex != "M" && sex != "F") sex.clear();
-    tree.people.push_back({textOf(f, "name"), textOf(f, "honor"), textOf(f, "dates"), textOf(f, "note"), {}, sex, {}});
+    tree.people.push_back({textOf(f, "name"), textOf(f, "honor"), textOf(f, "dates"), textOf(f, "note"), {}, sex,
+                           textOf(f, "photo")});
   };
   take(root);
   for (std::size_t i = 0; i < people.size(); ++i)

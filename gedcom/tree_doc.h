@@ -17,7 +17,8 @@ std::string idOf(std::uint32_t n);
 std::string treeJson(const TreeDoc& tree, std::string_view id, std::int64_t modified);
 
 // A stored tree document read for writing out: the root first, then the other people in the
-// document's order; each person's unions as the `unions` array lists them. Ids that name no
+// document's order; each person's unions as the `unions` array lists them, their photo (a data
+// URL) as `photo`. Ids that name no
 // record are passed over, as the page passes over them. Fails when the text is not a tree.
 Result<TreeDoc> treeFromJson(std::string_view text);
 

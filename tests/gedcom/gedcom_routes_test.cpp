@@ -149,4 +149,28 @@ TEST_F(GedcomRoutes, ExportWritesGedcomThatImportsAsTheSameTree) {
   EXPECT_EQ(broken.body, "הקובץ אינו עץ משפחה\n");
 }
 
+// With the photos: a zip of the GEDCOM text, whose OBJE records name the pictures stored beside it.
+TEST_F(GedcomRoutes, ExportWithPhotosWritesAGedzip) {
+  auto tree = sample::family();
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 a picture \xFF\xD9";
+  tree.people[3].photo = "data:image/jpeg;base64,/9j/4CBhIHBpY3R1cmUg/9k=";  // Rachel
+  StoreHome::write(home_.trees() / "0123456789abcdef.json", gedcom::treeJson(tree, "0123456789abcdef", 5));
+  // treeJson writes no photo: put it into the stored document as the page would.
+  std::string doc = StoreHome::read(home_.trees() / "0123456789abcdef.json");
+  std::size_t rachel = doc.find("\"name\":\"רחל\"");
+  ASSERT_NE(rachel, std::string::npos);
+  std::size_t photo = doc.find("\"photo\":\"\"", rachel);
+  doc.replace(photo, 10, "\"photo\":\"" + tree.people[3].photo + "\"");
+  StoreHome::write(home_.trees() / "0123456789abcdef.json", doc);
+
+  Reply reply = home_.post(routeExport, R"({"id":"0123456789abcdef","format":"gdz"})");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  std::string zip = StoreHome::read(home_.output() / "משפחת כהן.gdz");
+  EXPECT_EQ(zip.substr(0, 4), "PK\x03\x04");
+  EXPECT_NE(zip.find("gedcom.ged0 HEAD\r\n"), std::string::npos);
+  EXPECT_NE(zip.find("1 OBJE\r\n2 FILE media/I4.jpg\r\n3 FORM jpg\r\n"), std::string::npos);
+  EXPECT_NE(zip.find("media/I4.jpg" + jpeg), std::string::npos);
+  EXPECT_EQ(zip.substr(zip.size() - 22, 4), "PK\x05\x06");
+}
+
 }  // namespace
