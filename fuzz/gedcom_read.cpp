@@ -75,11 +75,20 @@ void keepsTheRules(const std::string& document) {
   CHECK(people.count(root));
   for (auto& [id, u] : unions) {
     CHECK(people.count(u.a));
-    if (!u.b.empty()) CHECK(people.count(u.b)), ++people[u.b].spouseIn;
-    for (const auto& kid : u.kids) CHECK(people.count(kid)), ++people[kid].kidIn;
+    if (!u.b.empty()) {
+      CHECK(people.count(u.b));
+      ++people[u.b].spouseIn;
+    }
+    for (const auto& kid : u.kids) {
+      CHECK(people.count(kid));
+      ++people[kid].kidIn;
+    }
   }
   for (auto& [id, p] : people)
-    for (const auto& u : p.unions) CHECK(unions.count(u) && unions[u].a == id), ++unions[u].listed;
+    for (const auto& u : p.unions) {
+      CHECK(unions.count(u) && unions[u].a == id);
+      ++unions[u].listed;
+    }
   for (auto& [id, u] : unions) CHECK(u.listed == 1);
   std::vector<std::string> stack{root};
   std::size_t reached = 0;
@@ -93,7 +102,11 @@ void keepsTheRules(const std::string& document) {
     CHECK(p.spouseIn == 0 && p.kidIn == (id == root ? 0 : 1));
     for (const auto& u : p.unions) {
       const Union& un = unions[u];
-      if (!un.b.empty()) CHECK(people[un.b].unions.empty() && people[un.b].kidIn == 0 && people[un.b].spouseIn == 1), ++reached;
+      if (!un.b.empty()) {
+        const Person& spouse = people[un.b];
+        CHECK(spouse.unions.empty() && spouse.kidIn == 0 && spouse.spouseIn == 1);
+        ++reached;
+      }
       for (const auto& kid : un.kids) stack.push_back(kid);
     }
   }
