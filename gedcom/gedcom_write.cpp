@@ -198,9 +198,10 @@ bool nameReadsBack(const TreePerson& who, const NameParts& parts) {
   return name == who.name && honor == who.honor;
 }
 
-// "M", "F" or "" for a person: as a file gave it, else as the honour says (שיחי' is said of a man,
-// תחי' of a woman); never guessed from a name.
-std::string sexOf(const TreePerson& who) {
+// "M", "F" or "" for a person's role in a couple: the sex a file gave, else as the honour says
+// (שיחי' is said of a man, תחי' of a woman); never guessed from a name. Only the sex a file gave
+// is written as SEX, so that a file written here and read again gains no sex of its own.
+std::string roleSexOf(const TreePerson& who) {
   if (who.sex == "M" || who.sex == "F") return who.sex;
   if (who.honor == "שיחי'") return "M";
   if (who.honor == "תחי'") return "F";
@@ -257,8 +258,7 @@ std::string writeGedcom(const TreeDoc& tree, std::string_view today, const std::
     if (!who.honor.empty() || !parts.suffix.empty()) w.line(2, "NSFX", who.honor.empty() ? parts.suffix : who.honor);
     if (!nameReadsBack(who, parts)) w.line(1, "_ZVNAME", who.name);
     // U: undetermined, so that no program takes a sex from the role the family record gives.
-    std::string sex = sexOf(who);
-    w.line(1, "SEX", sex.empty() ? "U" : sex);
+    w.line(1, "SEX", who.sex == "M" || who.sex == "F" ? who.sex : "U");
     LifeDates life = lifeDatesOf(who.dates);
     if (life.birth && writableDate(*life.birth)) {
       w.line(1, "BIRT");
@@ -287,8 +287,8 @@ std::string writeGedcom(const TreeDoc& tree, std::string_view today, const std::
     const TreeUnion& union_ = tree.unions[u];
     w.line(0, "FAM", {}, fam(u));
     // The roles from the sexes known; with none known, the family member stands as the husband.
-    std::string sexA = sexOf(tree.people[union_.a]);
-    std::string sexB = union_.b == kNobody ? "" : sexOf(tree.people[union_.b]);
+    std::string sexA = roleSexOf(tree.people[union_.a]);
+    std::string sexB = union_.b == kNobody ? "" : roleSexOf(tree.people[union_.b]);
     bool memberIsWife = sexA == "F" || (sexA.empty() && sexB == "M");
     w.link(1, memberIsWife ? "WIFE" : "HUSB", indi(union_.a));
     if (union_.b != kNobody) w.link(1, memberIsWife ? "HUSB" : "WIFE", indi(union_.b));

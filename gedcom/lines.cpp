@@ -1,5 +1,7 @@
 #include "gedcom/lines.h"
 
+#include <algorithm>
+
 namespace gedcom {
 namespace {
 
@@ -56,7 +58,10 @@ std::string_view pointerIn(std::string_view value) {
 
 Lines splitLines(std::string_view text) {
   Lines out;
-  out.lines.reserve(text.size() / 24 + 1);
+  // As many lines as line ends, so the list is never copied while it grows.
+  std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (ends == 0) ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  out.lines.reserve(ends + 1);
   std::vector<std::size_t> open;  // the chain of lines the next line may nest under
   std::size_t at = 0;
   // Values still to be joined: the line owning them and the pieces so far.

@@ -57,7 +57,8 @@ TEST(GedcomLines, EscapedAtSignsAndPointers) {
       {"1 NOTE @N1@\n2 CONC x", "@N1@x", ""},
   };
   for (const auto& c : cases) {
-    auto lines = splitLines(std::string("0 @I1@ INDI\n") + c.line + "\n0 TRLR\n");
+    std::string text = std::string("0 @I1@ INDI\n") + c.line + "\n0 TRLR\n";  // the lines point into it
+    auto lines = splitLines(text);
     ASSERT_EQ(lines.lines.size(), 3u) << c.line;
     EXPECT_EQ(lines.lines[1].value, c.value) << c.line;
     EXPECT_EQ(lines.lines[1].pointer, c.pointer) << c.line;

@@ -44,10 +44,12 @@ TEST(GedcomRoundTrip, TheFamilyComesBackTheSame) {
       "0 TRLR\r\n",
   };
   for (const char* expected : expectedLines) EXPECT_NE(file.find(expected), std::string::npos) << expected;
-  // Nothing is known of anyone's sex, but for Rachel, whose honour is said of a woman.
-  EXPECT_NE(file.find("1 NAME רחל תחי'\r\n2 GIVN רחל\r\n2 NSFX תחי'\r\n1 SEX F\r\n"), std::string::npos);
+  // Nothing is known of anyone's sex; Rachel's honour is said of a woman, which gives her role,
+  // though not a sex that would come back as her own.
+  EXPECT_NE(file.find("1 NAME רחל תחי'\r\n2 GIVN רחל\r\n2 NSFX תחי'\r\n1 SEX U\r\n"), std::string::npos);
   EXPECT_NE(file.find("0 @F4@ FAM\r\n1 WIFE @I4@\r\n1 HUSB @I9@\r\n"), std::string::npos);
   EXPECT_EQ(file.find("photo"), std::string::npos);
+  for (const auto& p : back.people) EXPECT_EQ(p.sex, "") << p.name << " gained a sex on the way";
 }
 
 // The sex a file gave goes back out as SEX and as the couple's roles, and comes back in.
