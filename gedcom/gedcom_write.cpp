@@ -118,19 +118,9 @@ bool isNameSuffix(std::string_view word) {
 }
 
 // A name's words with blanks and slashes as single spaces.
-std::string plainName(const std::string& raw) {
-  std::string name;
-  bool gap = false;
-  for (char c : raw) {
-    if (c == '/' || c == '\n' || c == '\r' || c == '\t' || c == ' ') {
-      gap = !name.empty();
-      continue;
-    }
-    if (gap) name += ' ';
-    gap = false;
-    name += c;
-  }
-  return name;
+std::string plainName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', ' ');
+  return collapsed(name);
 }
 
 // What tells a surname in this tree: the family name of the title ("משפחת X") and the last words

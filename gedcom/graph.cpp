@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 8> kHonors = {"ז\"ל", "ע\"ה", "זצ\"
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+}  // namespace
+
 std::string collapsed(std::string_view text) {
   std::string out;
   bool gap = false;
@@ -33,6 +35,8 @@ std::string collapsed(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 // Hebrew geresh and gershayim signs as the ASCII marks the honours are written with.
 std::string plainMarks(std::string_view text) {

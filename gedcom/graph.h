@@ -42,7 +42,9 @@ struct Graph {
 // cannot be decoded. This is the whole of what untrusted bytes reach.
 Result<Graph> readGedcom(std::string_view bytes);
 
-// Helpers of the reader, open to tests.
+// Helpers of the reader, open to tests and to the writer.
+// Runs of white space as one space, none at either end.
+std::string collapsed(std::string_view text);
 // The name of a NAME value: "Given /Surname/ Suffix" as "Given Surname Suffix", "/Surname/ Given"
 // as "Given Surname"; underscores in given names and white space as single spaces.
 std::string nameOf(std::string_view nameValue, std::string* surname = nullptr);

@@ -176,6 +176,29 @@ test('a GEDZIP opens with its pictures as the cards\' photos; a GEDCOM file find
     await folder.setFiles(path.join(dir, 'Family pictures'));
     await toastSays(page, /נוספו 2 תמונות/);
     assert.strictEqual(await cardPhotos(page), 2);
+
+    // Damaged GEDZIP files: cut short, a directory pointing past the end, random bytes, and a run
+    // of random changes to a good one. Each fails with a sentence or opens; the page never breaks.
+    const good = zipOf([{ name: 'gedcom.ged', bytes: Buffer.from(PICTURED) }, { name: 'media/jacob.png', bytes: png }]);
+    const pointingPast = Buffer.from(good);
+    pointingPast.writeUInt32LE(0xfffffff0, pointingPast.length - 6);
+    let seed = 7;
+    const random = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32;
+    const damaged = [good.subarray(0, good.length - 30), pointingPast, Buffer.from(Array.from({ length: 400 }, () => random() * 256))];
+    for (let i = 0; i < 12; i++) {
+      const bytes = Buffer.from(good);
+      for (let k = 0; k < 4; k++) bytes[Math.floor(random() * bytes.length)] = Math.floor(random() * 256);
+      damaged.push(bytes);
+    }
+    for (const bytes of damaged) {
+      await page.evaluate(() => { document.getElementById('toastText').textContent = ''; });
+      await page.evaluate((b) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array(b)], 'damaged.gdz'));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, cancelable: true }));
+      }, [...bytes]);
+      await page.waitForFunction(() => document.getElementById('toastText').textContent !== '', null, { timeout: 15000 });
+    }
     assert.deepStrictEqual(ed.errors, []);
   } finally {
     await ed.close();
