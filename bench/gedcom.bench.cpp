@@ -1,6 +1,7 @@
-// Reading a 5 MB GEDCOM file of 20,000 individuals and choosing its family (goal 0.5 s, peak
-// memory within 10 times the file), and writing a tree of 10,000 people (goal 0.2 s). Build and
-// run against a Release build of the core library:
+// Reading a GEDCOM file and choosing its family: 5 MB of 20,000 individuals (goal 0.5 s) and
+// 100 MB of 400,000 (goal 3 s), peak memory within 4 times the file; a note record of 20 KB that
+// 2,000 people point to (goal 50 ms); writing a tree of 10,000 people (goal 0.2 s). Build and run
+// against a Release build of the core library:
 //   g++ -std=c++20 -O2 -I. bench/gedcom.bench.cpp build/libzcore.a -lpthread -o /tmp/gedcom_bench
 //   /tmp/gedcom_bench
 #include <chrono>
@@ -95,10 +96,20 @@ double msSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
-  std::string file = generatedFile(20000);
+// One shared note of 20 KB of HTML, as online services export notes, and `people` pointing to it.
+std::string sharedNoteFile(std::size_t people) {
+  std::string note;
+  while (note.size() < 20000) note += "<p>Family&nbsp;history &amp; stories<br>from the old country</p> ";
+  std::string out = "0 HEAD\r\n1 CHAR UTF-8\r\n0 @N1@ NOTE " + note + "\r\n";
+  for (std::size_t p = 0; p < people; ++p)
+    out += "0 @I" + std::to_string(p) + "@ INDI\r\n1 NAME P" + std::to_string(p) + "\r\n1 NOTE @N1@\r\n";
+  return out + "0 TRLR\r\n";
+}
+
+void readAndChoose(std::size_t individuals, double goalMs, int runs) {
+  std::string file = generatedFile(individuals);
   // Memory is measured on the first run only: later runs reuse the heap the first one freed.
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < runs; ++run) {
     resetPeak();
     long before = residentBytes();
     auto start = std::chrono::steady_clock::now();
@@ -109,12 +120,24 @@ int main() {
     std::string document = gedcom::treeJson(tree, "0123456789abcdef", 1);
     double ms = msSince(start);
     long peak = peakBytes() - before;
-    std::printf("read %.1f MB, %zu individuals: %4.0f ms (goal 500); family of %lld, %zu bytes of document\n",
-                file.size() / 1e6, graph->people.size(), ms, static_cast<long long>(imported), document.size());
+    std::printf("read %.1f MB, %zu individuals: %4.0f ms (goal %.0f); family of %lld, %zu bytes of document\n",
+                file.size() / 1e6, graph->people.size(), ms, goalMs, static_cast<long long>(imported), document.size());
     // The body itself is held once more while it is read: count it in.
     if (run == 0)
-      std::printf("  peak memory %.1f MB beyond the body, %.1f x the file with it (goal 10)\n", peak / 1e6,
+      std::printf("  peak memory %.1f MB beyond the body, %.1f x the file with it (goal 4)\n", peak / 1e6,
                   double(peak + file.size()) / file.size());
+  }
+}
+
+int main() {
+  readAndChoose(20000, 500, 3);
+  readAndChoose(400000, 3000, 1);
+  std::string shared = sharedNoteFile(2000);
+  for (int run = 0; run < 3; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    auto graph = gedcom::readGedcom(shared);
+    std::printf("a 20 KB note shared by %zu people, %.0f KB: %4.1f ms (goal 50)\n", graph->people.size(),
+                shared.size() / 1e3, msSince(start));
   }
   auto big = sample::generated(10000);
   for (int run = 0; run < 5; ++run) {

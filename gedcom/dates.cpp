@@ -1,5 +1,6 @@
 #include "gedcom/dates.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -81,13 +82,13 @@ std::optional<std::string> plainDate(std::vector<std::string> w) {
   if (hebrew) {
     bool leap = calendar::isLeap(*year);
     if (month == 13 && !leap) month = 12;
-    if (day) {
-      if (day > calendar::daysInMonth(month, *year)) return std::nullopt;
-      return calendar::dateText({*year, month, day});
-    }
+    // A day the month does not have is still shown as the Hebrew text it says.
+    if (day) return calendar::dateText({*year, month, day});
     if (month) return std::string(calendar::monthName(month, leap)) + " " + calendar::gematria(*year);
     return calendar::gematria(*year);
   }
+  // A civil day the month does not have (31 FEB) is kept as the file's text, not made a date.
+  if (day && day > calendar::daysInCivilMonth(*year, month)) return std::nullopt;
   std::string out;
   if (day) out += std::to_string(day) + ".";
   if (month) out += std::to_string(month) + ".";
@@ -122,9 +123,17 @@ int numeralValue(std::string_view text) {
   return value;
 }
 
+// A date read back from a dates text: its GEDCOM form and, for telling two forms of one date
+// apart, its first and last fixed day.
+struct Read {
+  std::string gedcom;
+  std::int64_t first = 0, last = 0;
+  int precision = 0;  // 1 year, 2 month, 3 day
+};
+
 // A Hebrew year, day or month-and-year text read back into the calendar's numbers, checked by
 // writing it again: only text in exactly the form this program writes is taken.
-std::optional<std::string> hebrewDate(std::string_view text) {
+std::optional<Read> hebrewDate(std::string_view text) {
   auto w = words(text);
   if (w.empty()) return std::nullopt;
   auto yearOf = [](std::string_view word) -> std::int64_t {
@@ -133,26 +142,32 @@ std::optional<std::string> hebrewDate(std::string_view text) {
   };
   std::int64_t year = yearOf(w.back());
   if (!year || calendar::gematria(year) != w.back()) return std::nullopt;
-  if (w.size() == 1) return "@#DHEBREW@ " + std::to_string(year);
+  auto whole = [](std::int64_t y, int firstMonth, int lastMonth, int day, std::string gedcom, int precision) {
+    std::int64_t first = day ? calendar::fixed(y, firstMonth, day) : calendar::fixed(y, firstMonth, 1);
+    std::int64_t last = day ? first : calendar::fixed(y, lastMonth, calendar::daysInMonth(lastMonth, y));
+    return Read{std::move(gedcom), std::min(first, last), std::max(first, last), precision};
+  };
+  if (w.size() == 1) return whole(year, 7, 6, 0, "@#DHEBREW@ " + std::to_string(year), 1);
   for (int month = 1; month <= 13; ++month) {
     std::string name(calendar::monthName(month, calendar::isLeap(year)));
     if (month == 13 && !calendar::isLeap(year)) continue;
     std::string monthYear = name + " " + w.back();
     std::string gedcomMonth = std::string(kHebrewMonths[month - 1]);
-    if (text == monthYear) return "@#DHEBREW@ " + gedcomMonth + " " + std::to_string(year);
+    if (text == monthYear) return whole(year, month, month, 0, "@#DHEBREW@ " + gedcomMonth + " " + std::to_string(year), 2);
     std::string tail = " ב" + monthYear;
     if (text.size() > tail.size() && text.substr(text.size() - tail.size()) == tail) {
       std::string_view dayText = text.substr(0, text.size() - tail.size());
       int day = numeralValue(dayText);
       if (day < 1 || day > calendar::daysInMonth(month, year) || calendar::gematria(day) != dayText)
         return std::nullopt;
-      return "@#DHEBREW@ " + std::to_string(day) + " " + gedcomMonth + " " + std::to_string(year);
+      return whole(year, month, month, day,
+                   "@#DHEBREW@ " + std::to_string(day) + " " + gedcomMonth + " " + std::to_string(year), 3);
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::string> civilDate(std::string_view text) {
+std::optional<Read> civilDate(std::string_view text) {
   std::vector<int> parts;
   std::size_t from = 0;
   while (true) {
@@ -164,20 +179,52 @@ std::optional<std::string> civilDate(std::string_view text) {
     from = dot + 1;
   }
   if (parts.size() > 3 || parts.back() > 9999) return std::nullopt;
-  std::string out;
-  if (parts.size() == 3) {
-    if (parts[0] > calendar::daysInCivilMonth(parts[2], parts[1]) || parts[0] < 1) return std::nullopt;
-    out += std::to_string(parts[0]) + " ";
+  int year = parts.back(), month = parts.size() >= 2 ? parts[parts.size() - 2] : 0, day = parts.size() == 3 ? parts[0] : 0;
+  if (parts.size() >= 2 && (month < 1 || month > 12)) return std::nullopt;
+  if (day && day > calendar::daysInCivilMonth(year, month)) return std::nullopt;
+  Read out;
+  out.precision = static_cast<int>(parts.size());
+  if (day) out.gedcom += std::to_string(day) + " ";
+  if (month) out.gedcom += std::string(kCivilMonths[month - 1]) + " ";
+  out.gedcom += std::to_string(year);
+  out.first = calendar::rataDie({year, month ? month : 1, day ? day : 1});
+  out.last = calendar::rataDie({year, month ? month : 12, day ? day : calendar::daysInCivilMonth(year, month ? month : 12)});
+  return out;
+}
+
+// One date as the cards write it: civil, Hebrew, or a civil date with the Hebrew date the date
+// button added after " · ". Of the two, the more exact one is written, the Hebrew only when it
+// falls within the civil date, since the user may have added the Hebrew date of another day.
+std::optional<std::string> oneDate(std::string_view text) {
+  constexpr std::string_view kDot = " · ";
+  std::size_t dot = text.find(kDot);
+  if (dot == std::string_view::npos) {
+    if (auto civil = civilDate(text)) return civil->gedcom;
+    if (auto hebrew = hebrewDate(text)) return hebrew->gedcom;
+    return std::nullopt;
   }
-  if (parts.size() >= 2) {
-    int month = parts[parts.size() - 2];
-    if (month < 1 || month > 12) return std::nullopt;
-    out += std::string(kCivilMonths[month - 1]) + " ";
-  }
-  return out + std::to_string(parts.back());
+  auto civil = civilDate(text.substr(0, dot));
+  auto hebrew = hebrewDate(text.substr(dot + kDot.size()));
+  if (!civil) return hebrew ? std::optional(hebrew->gedcom) : std::nullopt;
+  if (hebrew && hebrew->precision > civil->precision && hebrew->first >= civil->first && hebrew->last <= civil->last)
+    return hebrew->gedcom;
+  return civil->gedcom;
 }
 
 constexpr std::string_view kAbout = "בערך ";
+constexpr std::string_view kBefore = "לפני ";
+constexpr std::string_view kAfter = "אחרי ";
+constexpr std::string_view kBetween = "בין ";
+constexpr std::string_view kBetweenAnd = " ל-";
+constexpr std::string_view kFrom = "מ-";
+constexpr std::string_view kUntil = "עד ";
+constexpr std::string_view kFromUntil = " עד ";
+
+bool takePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
 
 }  // namespace
 
@@ -186,15 +233,25 @@ std::string datesTextOf(std::string_view gedcomDate) {
   if (w.empty()) return "";
   std::string original;  // the value as written, single-spaced
   for (const auto& word : w) original += (original.empty() ? "" : " ") + word;
-  // A date phrase in brackets, alone or after INT and a date, is the writer's own words.
+  // A date phrase in brackets is the writer's own words, kept with its brackets so that it goes
+  // back out as a phrase; after INT, it follows the date it explains.
   std::size_t open = original.find('(');
-  if (open != std::string::npos && original.back() == ')') return original.substr(open + 1, original.size() - open - 2);
+  std::string phrase = open != std::string::npos && original.back() == ')' ? original.substr(open) : "";
+  if (open == 0 && !phrase.empty()) return phrase;
   for (auto& word : w) word = upper(word);
-  std::string prefix;
   std::string first = w[0];
+  if (first == "INT" && !phrase.empty()) {
+    std::vector<std::string> before = words(std::string_view(original).substr(0, open));
+    for (auto& word : before) word = upper(word);
+    before.erase(before.begin());
+    auto date = plainDate(before);
+    return date ? *date + " " + phrase : original;
+  }
+  std::string prefix;
   if (first == "ABT" || first == "EST" || first == "CAL") prefix = std::string(kAbout);
-  else if (first == "BEF") prefix = "לפני ";
-  else if (first == "AFT") prefix = "אחרי ";
+  else if (first == "BEF") prefix = std::string(kBefore);
+  else if (first == "AFT") prefix = std::string(kAfter);
+  else if (first == "TO") prefix = std::string(kUntil);
   if (!prefix.empty() || first == "INT") w.erase(w.begin());
   if (first == "BET" || first == "FROM") {
     std::string joint = first == "BET" ? "AND" : "TO";
@@ -207,9 +264,10 @@ std::string datesTextOf(std::string_view gedcomDate) {
       }
     }
     auto from = plainDate(a), to = plainDate(b);
-    if (from && to) return "בין " + *from + " ל-" + *to;
-    if (from && first == "FROM") return "מ-" + *from;
-    if (from) return "אחרי " + *from;
+    if (first == "FROM" && from && to) return std::string(kFrom) + *from + std::string(kFromUntil) + *to;
+    if (first == "FROM" && from) return std::string(kFrom) + *from;
+    if (from && to) return std::string(kBetween) + *from + std::string(kBetweenAnd) + *to;
+    if (from) return std::string(kAfter) + *from;
     return original;
   }
   auto date = plainDate(w);
@@ -223,17 +281,37 @@ std::string joinDates(std::string_view birth, std::string_view death) {
 }
 
 std::optional<std::string> gedcomDateOf(std::string_view text) {
-  std::string prefix;
-  if (text.substr(0, kAbout.size()) == kAbout) {
-    text.remove_prefix(kAbout.size());
-    prefix = "ABT ";
-  }
   if (text.empty()) return std::nullopt;
-  if (auto civil = civilDate(text)) return prefix + *civil;
-  if (auto hebrew = hebrewDate(text)) return prefix + *hebrew;
-  return std::nullopt;
+  // A phrase alone, or a date with the phrase that explains it.
+  if (text.front() == '(' && text.back() == ')' && text.find_first_of("()", 1) == text.size() - 1)
+    return std::string(text);
+  if (std::size_t open = text.find(" ("); open != std::string_view::npos && text.back() == ')' &&
+                                          text.find_first_of("()", open + 2) == text.size() - 1) {
+    auto date = oneDate(text.substr(0, open));
+    return date ? std::optional("INT " + *date + std::string(text.substr(open))) : std::nullopt;
+  }
+  auto with = [](const char* keyword, std::optional<std::string> date) {
+    return date ? std::optional(std::string(keyword) + *date) : std::nullopt;
+  };
+  if (takePrefix(text, kAbout)) return with("ABT ", oneDate(text));
+  if (takePrefix(text, kBefore)) return with("BEF ", oneDate(text));
+  if (takePrefix(text, kAfter)) return with("AFT ", oneDate(text));
+  if (takePrefix(text, kUntil)) return with("TO ", oneDate(text));
+  if (takePrefix(text, kBetween)) {
+    std::size_t joint = text.find(kBetweenAnd);
+    if (joint == std::string_view::npos) return std::nullopt;
+    auto from = oneDate(text.substr(0, joint)), to = oneDate(text.substr(joint + kBetweenAnd.size()));
+    return from && to ? std::optional("BET " + *from + " AND " + *to) : std::nullopt;
+  }
+  if (takePrefix(text, kFrom)) {
+    std::size_t joint = text.find(kFromUntil);
+    auto from = oneDate(text.substr(0, joint));
+    if (joint == std::string_view::npos) return with("FROM ", from);
+    auto to = oneDate(text.substr(joint + kFromUntil.size()));
+    return from && to ? std::optional("FROM " + *from + " TO " + *to) : std::nullopt;
+  }
+  return oneDate(text);
 }
-
 LifeDates lifeDatesOf(std::string_view datesText) {
   LifeDates out;
   if (datesText.substr(0, 2) == "- ") {

@@ -18,6 +18,7 @@ struct Members {
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> reachedThrough;  // per person: family index, or kNobody
   std::vector<std::uint32_t> stamp;           // per person: the walk that reached them
+  std::vector<std::uint32_t> familyStamp;     // per family: the walk that counted it
 };
 
 void walkMembers(const Graph& g, std::uint32_t root, std::uint32_t walk, Members& m) {
@@ -43,20 +44,36 @@ void walkMembers(const Graph& g, std::uint32_t root, std::uint32_t walk, Members
   }
 }
 
-// People the tree under `root` holds: the members and each distinct spouse of theirs.
-std::int64_t sizeUnder(const Graph& g, std::uint32_t root, std::uint32_t walk, Members& m,
+// People the tree under `root` holds: the members and each distinct spouse of theirs; and its
+// cards: the members and one spouse entry per family with a partner.
+FamilyChoice sizeUnder(const Graph& g, std::uint32_t root, std::uint32_t walk, Members& m,
                        std::vector<std::uint32_t>& spouseStamp) {
   walkMembers(g, root, walk, m);
-  std::int64_t size = static_cast<std::int64_t>(m.order.size());
+  FamilyChoice out{root, g.people[root].key, "", static_cast<std::int64_t>(m.order.size()),
+                   static_cast<std::int64_t>(m.order.size())};
   for (std::uint32_t person : m.order) {
     for (std::uint32_t f : g.people[person].families) {
       std::uint32_t partner = partnerOf(g.families[f], person);
-      if (partner == kNobody || spouseStamp[partner] == walk) continue;
+      if (partner == kNobody) continue;
+      if (m.familyStamp[f] != walk) m.familyStamp[f] = walk, ++out.cards;
+      if (spouseStamp[partner] == walk) continue;
       spouseStamp[partner] = walk;
-      if (m.stamp[partner] != walk) ++size;
+      if (m.stamp[partner] != walk) ++out.people;
     }
   }
-  return size;
+  return out;
+}
+
+// The members of the tree under `root` and their partners, each once, into `out`.
+void peopleUnder(const Graph& g, std::uint32_t root, std::uint32_t walk, Members& m, std::vector<std::uint32_t>& out) {
+  walkMembers(g, root, walk, m);
+  out = m.order;
+  for (std::uint32_t person : m.order)
+    for (std::uint32_t f : g.people[person].families)
+      if (std::uint32_t partner = partnerOf(g.families[f], person); partner != kNobody && m.stamp[partner] != walk) {
+        m.stamp[partner] = walk;  // counted once; the walk is over, so the stamp is free to reuse
+        out.push_back(partner);
+      }
 }
 
 std::string coupleName(const Graph& g, std::uint32_t root) {
@@ -78,7 +95,8 @@ std::vector<FamilyChoice> largestFamilies(const Graph& g, std::size_t few) {
     if (f.partners[0] != kNobody || f.partners[1] != kNobody)
       for (std::uint32_t child : f.children)
         if (child != f.partners[0] && child != f.partners[1]) isChild[child] = true;
-  Members m{{}, std::vector<std::uint32_t>(n, kNobody), std::vector<std::uint32_t>(n, kNobody)};
+  Members m{{}, std::vector<std::uint32_t>(n, kNobody), std::vector<std::uint32_t>(n, kNobody),
+            std::vector<std::uint32_t>(g.families.size(), kNobody)};
   std::vector<std::uint32_t> spouseStamp(n, kNobody);
   std::vector<FamilyChoice> all;
   for (std::uint32_t p = 0; p < n; ++p) {
@@ -96,23 +114,26 @@ std::vector<FamilyChoice> largestFamilies(const Graph& g, std::size_t few) {
       std::uint32_t partner = partnerOf(g.families[families[0]], p);
       if (partner != kNobody && partner < p && !isChild[partner]) continue;
     }
-    all.push_back({p, g.people[p].key, "", sizeUnder(g, p, p, m, spouseStamp)});
+    all.push_back(sizeUnder(g, p, p, m, spouseStamp));
   }
   // Everyone is someone's child only when descent runs in a circle: start from the first person.
-  if (all.empty() && n > 0) all.push_back({0, g.people[0].key, "", sizeUnder(g, 0, 0, m, spouseStamp)});
+  if (all.empty() && n > 0) all.push_back(sizeUnder(g, 0, 0, m, spouseStamp));
   std::stable_sort(all.begin(), all.end(), [](const FamilyChoice& a, const FamilyChoice& b) { return a.people > b.people; });
-  // Keep families not drawn inside a larger one already chosen.
+  // Keep families not drawn inside a larger one already chosen, and not mostly made of the people
+  // of those: legendary ancestors of one house, or a couple entered twice, are one family to a
+  // user. Each family weighed costs a walk, so only the largest few hundred are weighed.
+  constexpr std::size_t kWeighed = 256;
   std::vector<bool> covered(n, false);
   std::vector<FamilyChoice> chosen;
-  for (auto& choice : all) {
-    if (chosen.size() >= few) break;
+  std::vector<std::uint32_t> people;
+  std::uint32_t walk = static_cast<std::uint32_t>(n);
+  for (std::size_t i = 0; i < all.size() && i < kWeighed && chosen.size() < few; ++i) {
+    FamilyChoice& choice = all[i];
     if (covered[choice.root]) continue;
-    walkMembers(g, choice.root, static_cast<std::uint32_t>(n + chosen.size()), m);
-    for (std::uint32_t person : m.order) {
-      covered[person] = true;
-      for (std::uint32_t f : g.people[person].families)
-        if (std::uint32_t partner = partnerOf(g.families[f], person); partner != kNobody) covered[partner] = true;
-    }
+    peopleUnder(g, choice.root, walk++, m, people);
+    std::size_t shared = std::count_if(people.begin(), people.end(), [&](std::uint32_t p) { return covered[p]; });
+    if (shared * 2 > people.size()) continue;
+    for (std::uint32_t person : people) covered[person] = true;
     choice.name = coupleName(g, choice.root);
     chosen.push_back(std::move(choice));
   }
@@ -121,14 +142,16 @@ std::vector<FamilyChoice> largestFamilies(const Graph& g, std::size_t few) {
 
 TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
   std::size_t n = g.people.size();
-  Members m{{}, std::vector<std::uint32_t>(n, kNobody), std::vector<std::uint32_t>(n, kNobody)};
+  Members m{{}, std::vector<std::uint32_t>(n, kNobody), std::vector<std::uint32_t>(n, kNobody), {}};
   walkMembers(g, root, 0, m);
   TreeDoc tree;
   std::vector<std::uint32_t> placed(n, kNobody);  // person → their entry as a family member
   std::vector<bool> counted(n, false);
-  auto add = [&](std::uint32_t person) {
+  auto add = [&](std::uint32_t person, bool copy = false) {
     const Individual& who = g.people[person];
-    tree.people.push_back({who.name, who.honor, who.dates, who.note, {}});
+    // A copy's note is at most a line: a long note of this program's own comes once, whole.
+    bool longNote = copy && who.note.size() > 80 && noteLine(who.note) != who.note;
+    tree.people.push_back({who.name, who.honor, who.dates, longNote ? noteLine(who.note) : who.note, {}, who.sex, who.photo});
     counted[person] = true;
     return static_cast<std::uint32_t>(tree.people.size() - 1);
   };
@@ -146,7 +169,7 @@ TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
       if (partner != kNobody) {
         // A married-in spouse belongs to one union only; anyone already drawn comes again as a copy.
         bool copy = m.stamp[partner] == 0 || marriedIn[partner];
-        u.b = add(partner);
+        u.b = add(partner, copy);
         if (!copy) marriedIn[partner] = true;
       }
       for (std::uint32_t child : family.children) {

@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "gedcom/gedcom_write.h"
+#include "gedcom/gedzip.h"
 #include "gedcom/graph.h"
 #include "gedcom/tree_doc.h"
 #include "host/json_write.h"
 #include "host/utf8.h"
+#include "output/base64_decode.h"
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
@@ -31,7 +33,12 @@ std::string familiesJson(const std::vector<FamilyChoice>& families) {
   std::string out = "[";
   for (const auto& family : families) {
     if (out.size() > 1) out += ',';
-    out += json::ObjectWriter().text("key", family.key).text("name", family.name).integer("people", family.people).done();
+    out += json::ObjectWriter()
+               .text("key", family.key)
+               .text("name", family.name)
+               .integer("people", family.people)
+               .integer("cards", family.cards)
+               .done();
   }
   return out + "]";
 }
@@ -67,7 +74,16 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   tree.title = storableTitle(tree.title);
   out.family = graph->people[root].key;
   out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
+  out.damaged = graph->damaged;
+  out.shortened = graph->shortened;
   out.document = treeJson(tree, id, modified);
+  out.photos = "[";
+  for (std::uint32_t p = 0; p < tree.people.size(); ++p) {
+    if (tree.people[p].photo.empty()) continue;
+    if (out.photos.size() > 1) out.photos += ',';
+    out.photos += json::ObjectWriter().text("id", idOf(p)).text("file", tree.people[p].photo).done();
+  }
+  out.photos += "]";
   return out;
 }
 
@@ -84,22 +100,55 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
                        .text("family", imported->family)
                        .integer("imported", imported->imported)
                        .integer("left", imported->left)
+                       .integer("damaged", imported->damaged)
+                       .integer("shortened", imported->shortened)
                        .raw("families", familiesJson(imported->families))
+                       .raw("photos", imported->photos)
                        .done());
 }
 
-Result<fs::path> exportGedcom(std::string_view id) {
+namespace {
+
+// The photos of a tree as files for a GEDZIP: per person the picture's name ("" for none), and
+// the files. A photo that is not a JPEG or PNG data URL is left out.
+std::vector<ZipFile> pictureFiles(const TreeDoc& tree, std::vector<std::string>& names) {
+  std::vector<ZipFile> files;
+  names.assign(tree.people.size(), "");
+  for (std::size_t p = 0; p < tree.people.size(); ++p) {
+    std::string_view photo = tree.people[p].photo;
+    for (auto [prefix, extension] : {std::pair{"data:image/jpeg;base64,", ".jpg"}, {"data:image/png;base64,", ".png"}}) {
+      if (!photo.starts_with(prefix)) continue;
+      auto bytes = decodeBase64(photo.substr(std::string_view(prefix).size()));
+      if (!bytes) break;
+      names[p] = "media/I" + std::to_string(p + 1) + extension;
+      files.push_back({names[p], std::move(*bytes)});
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+Result<fs::path> exportGedcom(std::string_view id, bool pictures) {
   const Fail notFound{"העץ לא נמצא"};
   if (!isTreeId(id)) return notFound;
   auto bytes = platform::readFile(treePath(id));
   if (!bytes) return notFound;
   auto tree = treeFromJson(*bytes);
   if (!tree) return tree.error();
-  std::string text = writeGedcom(*tree, todayText());
+  std::string text;
+  if (pictures) {
+    std::vector<std::string> names;
+    std::vector<ZipFile> files = pictureFiles(*tree, names);
+    files.insert(files.begin(), {"gedcom.ged", writeGedcom(*tree, todayText(), &names)});
+    text = storedZip(files);
+  } else {
+    text = writeGedcom(*tree, todayText());
+  }
 
   fs::path folder = outputDir();
   if (!platform::makeDirs(folder)) return Fail{"לא הצלחנו ליצור את התיקייה " + platform::textOf(folder)};
-  fs::path target = uniquePath(folder, fileName(tree->title), ".ged");
+  fs::path target = uniquePath(folder, fileName(tree->title), pictures ? ".gdz" : ".ged");
   const Fail notSaved{"לא הצלחנו לשמור את הקובץ"};
   if (target.empty()) return notSaved;
   if (!platform::writeFile(target, text)) {

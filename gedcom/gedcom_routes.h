@@ -19,7 +19,10 @@ struct Imported {
   std::string family;         // the drawn family's key
   std::int64_t imported = 0;  // the file's people in the tree
   std::int64_t left = 0;      // the file's people left out of it
+  std::int64_t damaged = 0;   // places of the file that could not be decoded
+  std::int64_t shortened = 0; // names and dates texts cut to 80 characters
   std::vector<FamilyChoice> families;
+  std::string photos;         // JSON: [{"id": person id, "file": the picture's name in the file}]
 };
 
 // The tree document of one family of a GEDCOM file: the family whose top ancestor has the record
@@ -32,7 +35,8 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
 // what the page needs to offer the others.
 Result<Reply> importGedcomReply(const Request& request, std::string_view id, std::int64_t modified);
 
-// Writes the stored tree `id` into the output folder as "<title>.ged" under a free name.
-Result<std::filesystem::path> exportGedcom(std::string_view id);
+// Writes the stored tree `id` into the output folder as "<title>.ged" under a free name; with
+// `pictures`, as "<title>.gdz", a zip of "gedcom.ged" and the people's photos beside it.
+Result<std::filesystem::path> exportGedcom(std::string_view id, bool pictures = false);
 
 }  // namespace gedcom

@@ -1,5 +1,7 @@
 #include "gedcom/lines.h"
 
+#include <algorithm>
+
 namespace gedcom {
 namespace {
 
@@ -45,6 +47,9 @@ std::size_t Lines::child(std::size_t i, std::string_view tag) const {
 }
 
 std::string_view pointerIn(std::string_view value) {
+  // Blanks around a pointer are padding that hand-edited files and some tools add.
+  while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
   if (value.size() < 3 || value.front() != '@' || value.back() != '@') return {};
   std::string_view inner = value.substr(1, value.size() - 2);
   if (inner.find('@') != std::string_view::npos || inner.front() == '#') return {};
@@ -53,16 +58,21 @@ std::string_view pointerIn(std::string_view value) {
 
 Lines splitLines(std::string_view text) {
   Lines out;
-  out.lines.reserve(text.size() / 24 + 1);
+  // As many lines as line ends, so the list is never copied while it grows.
+  std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (ends == 0) ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  out.lines.reserve(ends + 1);
   std::vector<std::size_t> open;  // the chain of lines the next line may nest under
   std::size_t at = 0;
   // Values still to be joined: the line owning them and the pieces so far.
   std::size_t joining = SIZE_MAX;
   std::string pieces;
+  std::string_view lastRaw;  // the value of the last line kept, as written
   auto finishJoin = [&] {
     if (joining == SIZE_MAX) return;
     out.joined.push_back(std::move(pieces));
     out.lines[joining].value = out.joined.back();
+    out.lines[joining].pointer = {};  // a value that goes on is text
     pieces.clear();
     joining = SIZE_MAX;
   };
@@ -86,7 +96,8 @@ Lines splitLines(std::string_view text) {
       if (joining != owner) {
         finishJoin();
         joining = owner;
-        unescaped(out.lines[owner].value, pieces);
+        // From the value as written: the kept value has had its "@@" read once already.
+        unescaped(lastRaw, pieces);
       }
       if (p.tag == "CONT") pieces += '\n';
       unescaped(p.value, pieces);
@@ -99,7 +110,8 @@ Lines splitLines(std::string_view text) {
     }
     // Levels are compared as written: a line nests under the nearest line above with a smaller
     // level, so a jump of two levels in a damaged file still nests one deeper.
-    Line line{p.level, p.xref, p.tag, p.value, 0};
+    Line line{p.level, p.xref, p.tag, p.value, pointerIn(p.value), 0};
+    lastRaw = p.value;
     if (line.value.find("@@") != std::string_view::npos) {
       std::string once;
       unescaped(line.value, once);

@@ -13,6 +13,7 @@ struct Line {
   std::string_view xref;   // "@I1@" written as "I1"; "" when the line has none
   std::string_view tag;    // as written, e.g. "INDI", "_UID"
   std::string_view value;  // with its CONT and CONC lines joined and "@@" read as "@"
+  std::string_view pointer;  // "@I1@" as "I1" when the value as written is a pointer, else ""
   std::uint32_t end = 0;   // index past the last line below this one
 };
 
@@ -35,7 +36,8 @@ struct Lines {
 // "level [@xref@] tag [value]" is skipped. `text` must outlive the result.
 Lines splitLines(std::string_view text);
 
-// "@I1@" as "I1"; "" when `value` is not a pointer.
+// "@I1@" as "I1", blanks around it allowed; "" when `value` is not a pointer. Only a value as
+// written can be told: "@@word@@" is the text "@word@", never a pointer.
 std::string_view pointerIn(std::string_view value);
 
 }  // namespace gedcom

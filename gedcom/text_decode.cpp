@@ -15,8 +15,6 @@ struct Composition {
 };
 #include "gedcom/char_tables.inc"
 
-const Fail kUndecodable{"לא הצלחנו לקרוא את הקובץ: הקידוד שלו אינו נתמך"};
-
 enum class Charset { Utf8, Utf16LE, Utf16BE, Ansel, Windows1252, Windows1255, Unknown };
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -31,8 +29,18 @@ std::optional<Charset> utf16Order(std::string_view bytes, std::size_t* skip) {
   return std::nullopt;
 }
 
-Result<std::string> decodeUtf16(std::string_view bytes, bool littleEndian) {
-  if (bytes.size() % 2) return kUndecodable;
+// Characters that could be decoded beside places that could not, to tell a few damaged bytes in
+// a good file from a file in another character set than the one read.
+struct Damage {
+  std::size_t good = 0;     // characters beyond ASCII decoded
+  std::size_t damaged = 0;  // places that became U+FFFD
+  void mark(std::string& out) {
+    ++damaged;
+    appendUtf8(out, 0xFFFD);
+  }
+};
+
+std::string decodeUtf16(std::string_view bytes, bool littleEndian, Damage& damage) {
   std::string out;
   out.reserve(bytes.size());
   auto unit = [&](std::size_t i) -> char16_t {
@@ -40,25 +48,49 @@ Result<std::string> decodeUtf16(std::string_view bytes, bool littleEndian) {
     auto hi = static_cast<unsigned char>(bytes[i + (littleEndian ? 1 : 0)]);
     return static_cast<char16_t>(hi << 8 | lo);
   };
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+  std::size_t whole = bytes.size() & ~std::size_t{1};
+  for (std::size_t i = 0; i < whole; i += 2) {
     char32_t code = unit(i);
-    if (code >= 0xD800 && code < 0xDC00) {
-      if (i + 2 >= bytes.size()) return kUndecodable;
-      char32_t low = unit(i + 2);
-      if (low < 0xDC00 || low >= 0xE000) return kUndecodable;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    if (code >= 0xD800 && code < 0xDC00 && i + 2 < whole && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
-    } else if (code >= 0xDC00 && code < 0xE000) {
-      return kUndecodable;
+    } else if (code >= 0xD800 && code < 0xE000) {
+      damage.mark(out);  // half of a pair
+      continue;
     }
+    if (code >= 0x80) ++damage.good;
     appendUtf8(out, code);
+  }
+  if (whole < bytes.size()) damage.mark(out);  // a file cut inside a character
+  return out;
+}
+
+// UTF-8 with every byte that starts no valid sequence read as U+FFFD.
+std::string decodeUtf8Text(std::string_view bytes, Damage& damage) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t plain = i;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    out.append(bytes.substr(i, plain - i));
+    i = plain;
+    if (i == bytes.size()) break;
+    Utf8Step step = decodeUtf8(bytes, i);
+    if (step.valid) {
+      ++damage.good;
+      out.append(bytes.substr(i, step.length));
+    } else {
+      damage.mark(out);
+    }
+    i += step.length;
   }
   return out;
 }
 
-// Valid UTF-8 throughout; `wide` tells whether any letter lies beyond ASCII.
-bool isUtf8(std::string_view bytes, bool* wide) {
-  *wide = false;
+// Characters beyond ASCII in valid UTF-8 sequences, and bytes that start none.
+Damage utf8Counts(std::string_view bytes) {
+  Damage counts;
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -66,11 +98,10 @@ bool isUtf8(std::string_view bytes, bool* wide) {
       continue;
     }
     Utf8Step step = decodeUtf8(bytes, i);
-    if (!step.valid) return false;
-    *wide = true;
+    ++(step.valid ? counts.good : counts.damaged);
     i += step.length;
   }
-  return true;
+  return counts;
 }
 
 std::string upper(std::string_view text) {
@@ -206,9 +237,8 @@ bool looksLikeGedcom(std::string_view bytes) {
   if (auto order = utf16Order(bytes, &skip)) {
     // The first few characters, enough for the header line.
     auto start = bytes.substr(skip, 64);
-    auto text = decodeUtf16(start.substr(0, start.size() & ~std::size_t{1}), *order == Charset::Utf16LE);
-    if (!text) return false;
-    head = *text;
+    Damage ignored;
+    head = decodeUtf16(start.substr(0, start.size() & ~std::size_t{1}), *order == Charset::Utf16LE, ignored);
   } else {
     if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
     head = std::string(bytes.substr(0, 64));
@@ -223,7 +253,9 @@ bool looksLikeGedcom(std::string_view bytes) {
   return rest.size() == 4 || rest[4] == '\r' || rest[4] == '\n' || rest[4] == ' ' || rest[4] == '\t';
 }
 
-Result<std::string> decodeAnsel(std::string_view bytes) {
+namespace {
+
+std::string decodeAnselText(std::string_view bytes, Damage& damage) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   std::u32string marks;  // marks read before the letter they belong to
@@ -245,44 +277,72 @@ Result<std::string> decodeAnsel(std::string_view bytes) {
       if ((b == '\r' || b == '\n') && !marks.empty()) putLetter(U' ');  // a mark left at a line end
       putLetter(b);
     } else if (char32_t mark = anselMark(b)) {
+      ++damage.good;
       marks += mark;
     } else if (char32_t spacing = anselSpacing(b)) {
+      ++damage.good;
       putLetter(spacing);
     } else {
-      return kUndecodable;
+      putLetter(0xFFFD);
+      ++damage.damaged;
     }
   }
   if (!marks.empty()) putLetter(U' ');
   return out;
 }
 
-Result<std::string> decodeText(std::string_view bytes) {
+const Fail kMostlyDamaged{"לא הצלחנו לקרוא את הקובץ: רוב האותיות שבו פגומות, או שהוא כתוב בקידוד אחר מזה שהוא מציין"};
+
+// A few damaged places are read as U+FFFD and counted; a file where they outnumber the letters
+// that could be read is in another character set than the one it was read in, and is refused.
+Result<std::string> unlessMostlyDamaged(std::string text, const Damage& damage, std::size_t* damaged) {
+  if (damage.damaged > 8 && damage.damaged > damage.good) return kMostlyDamaged;
+  if (damaged) *damaged = damage.damaged;
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> decodeAnsel(std::string_view bytes, std::size_t* damaged) {
+  Damage damage;
+  std::string text = decodeAnselText(bytes, damage);
+  return unlessMostlyDamaged(std::move(text), damage, damaged);
+}
+
+Result<std::string> decodeText(std::string_view bytes, std::size_t* damaged) {
+  if (damaged) *damaged = 0;
   std::size_t skip = 0;
-  if (auto order = utf16Order(bytes, &skip)) return decodeUtf16(bytes.substr(skip), *order == Charset::Utf16LE);
+  Damage damage;
+  if (auto order = utf16Order(bytes, &skip)) {
+    std::string text = decodeUtf16(bytes.substr(skip), *order == Charset::Utf16LE, damage);
+    return unlessMostlyDamaged(std::move(text), damage, damaged);
+  }
   bool markedUtf8 = startsWith(bytes, "\xEF\xBB\xBF");
   if (markedUtf8) bytes.remove_prefix(3);
-  bool wide = false;
-  bool utf8 = isUtf8(bytes, &wide);
-  if (markedUtf8 || (utf8 && wide)) {
-    if (!utf8) return kUndecodable;
-    return std::string(bytes);
-  }
+  Damage counts = utf8Counts(bytes);
+  bool utf8 = counts.damaged == 0;
+  auto asUtf8 = [&] { return unlessMostlyDamaged(decodeUtf8Text(bytes, damage), damage, damaged); };
+  // UTF-8 by its mark, or by its letters: a file of many good sequences and a stray byte or two
+  // passed through programs that broke a letter here and there.
+  if (markedUtf8 || (counts.good > 0 && counts.good > counts.damaged * 2)) return asUtf8();
   std::string declared = declaredCharset(bytes);
   switch (charsetNamed(declared, bytes)) {
     case Charset::Ansel: {
-      auto text = decodeAnsel(bytes);
-      if (!text && utf8) return std::string(bytes);
-      return text;
+      std::string text = decodeAnselText(bytes, damage);
+      if (damage.damaged && utf8) return std::string(bytes);
+      return unlessMostlyDamaged(std::move(text), damage, damaged);
     }
     case Charset::Windows1255:
       return decodeSingleByte(bytes, kWindows1255);
     case Charset::Windows1252:
       return decodeSingleByte(bytes, kWindows1252);
+    case Charset::Utf8:
+      return asUtf8();
     default:
       if (utf8) return std::string(bytes);
-      // Declared UTF-8 or UTF-16 and not that: the text cannot be trusted. With no declaration at
-      // all, an old program's single-byte text.
-      if (!declared.empty()) return kUndecodable;
+      // Declared UTF-16 and not that: read as UTF-8, which the checks above show for what it is.
+      // With no declaration at all, an old program's single-byte text.
+      if (!declared.empty()) return asUtf8();
       return decodeSingleByte(bytes, looksHebrew(bytes) ? kWindows1255 : kWindows1252);
   }
 }

@@ -16,10 +16,12 @@ bool looksLikeGedcom(std::string_view bytes);
 // letters beyond ASCII is read as UTF-8 whatever it declares, since programs often mislabel it.
 // ANSEL's combining marks, written before their letter, come out after it, composed where Unicode
 // has the composed letter. Files declared ANSI are told apart as Windows-1255 (Hebrew) or
-// Windows-1252 by their words. Fails with the user's sentence when the text cannot be decoded.
-Result<std::string> decodeText(std::string_view bytes);
+// Windows-1252 by their words. What cannot be decoded (a stray byte, a file cut inside a letter)
+// becomes U+FFFD, and `damaged` tells how many places did; fails with the user's sentence when
+// such places outnumber the letters beyond ASCII that could be read.
+Result<std::string> decodeText(std::string_view bytes, std::size_t* damaged = nullptr);
 
-// ANSEL bytes as UTF-8; fails on a byte ANSEL does not define.
-Result<std::string> decodeAnsel(std::string_view bytes);
+// ANSEL bytes as UTF-8; a byte ANSEL does not define becomes U+FFFD, as above.
+Result<std::string> decodeAnsel(std::string_view bytes, std::size_t* damaged = nullptr);
 
 }  // namespace gedcom

@@ -8,6 +8,8 @@
 namespace gedcom {
 namespace {
 
+}  // namespace
+
 // Short lowercase ids in base 36, one counter for people and unions, so no two records share one.
 std::string idOf(std::uint32_t n) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -19,6 +21,8 @@ std::string idOf(std::uint32_t n) {
   }
   return "g" + out;
 }
+
+namespace {
 
 std::string textOf(const json::Fields& fields, std::string_view key) {
   auto text = fields.text(key);
@@ -50,15 +54,16 @@ std::string treeJson(const TreeDoc& tree, std::string_view id, std::int64_t modi
     std::string unions = "[";
     for (std::uint32_t u : who.unions) unions += (unions.size() > 1 ? "," : "") + json::quoted(idOf(unionBase + u));
     unions += "]";
-    std::string record = json::ObjectWriter()
-                             .text("name", who.name)
-                             .text("honor", who.honor)
-                             .text("dates", who.dates)
-                             .text("note", who.note)
-                             .text("photo", "")
-                             .raw("unions", unions)
-                             .done();
-    people += (p ? "," : "") + json::quoted(idOf(p)) + ":" + record;
+    json::ObjectWriter record;
+    record.text("name", who.name)
+        .text("honor", who.honor)
+        .text("dates", who.dates)
+        .text("note", who.note)
+        .text("photo", "")
+        .raw("unions", unions);
+    // The sex only as a file gave it: the page neither shows nor asks for one.
+    if (!who.sex.empty()) record.text("sex", who.sex);
+    people += (p ? "," : "") + json::quoted(idOf(p)) + ":" + record.done();
   }
   people += "}";
   std::string unions = "{";
@@ -122,7 +127,10 @@ Result<TreeDoc> treeFromJson(std::string_view text) {
     index[key] = static_cast<std::uint32_t>(tree.people.size());
     fields.push_back(record ? *record : json::Fields{});
     const json::Fields& f = fields.back();
-    tree.people.push_back({textOf(f, "name"), textOf(f, "honor"), textOf(f, "dates"), textOf(f, "note"), {}});
+    std::string sex = textOf(f, "sex");
+    if (sex != "M" && sex != "F") sex.clear();
+    tree.people.push_back({textOf(f, "name"), textOf(f, "honor"), textOf(f, "dates"), textOf(f, "note"), {}, sex,
+                           textOf(f, "photo")});
   };
   take(root);
   for (std::size_t i = 0; i < people.size(); ++i)

@@ -23,7 +23,8 @@ std::string requestedId(const Request& request) {
   return id ? *id : "";
 }
 
-// The export's `format`: "" or "etz" for an exchange file, "gedcom" for other genealogy programs.
+// The export's `format`: "" or "etz" for an exchange file, "gedcom" for other genealogy programs,
+// "gdz" for them with the photos.
 std::string requestedFormat(const Request& request) {
   auto fields = json::readSmallObject(request.body);
   if (!fields) return "";
@@ -70,8 +71,9 @@ Result<Reply> routeDelete(App&, const Request& request) {
 
 Result<Reply> routeExport(App&, const Request& request) {
   std::string format = requestedFormat(request);
-  if (format != "" && format != "etz" && format != "gedcom") return Fail{"סוג הקובץ אינו מוכר"};
-  auto written = format == "gedcom" ? gedcom::exportGedcom(requestedId(request)) : exportTree(requestedId(request));
+  if (format != "" && format != "etz" && format != "gedcom" && format != "gdz") return Fail{"סוג הקובץ אינו מוכר"};
+  auto written = format == "gedcom" || format == "gdz" ? gedcom::exportGedcom(requestedId(request), format == "gdz")
+                                                       : exportTree(requestedId(request));
   if (!written) return written.error();
   return savedFileReply(*written);
 }

@@ -52,15 +52,16 @@ test('a GEDCOM file imported, another family chosen, exported and imported again
   const host = await startHost({ browser: 'stub' });
   try {
     const first = await json(await host.call('/api/import', utf16le(FILE)));
-    assert.deepStrictEqual(Object.keys(first), ['id', 'title', 'people', 'modified', 'family', 'imported', 'left', 'families']);
+    assert.deepStrictEqual(Object.keys(first),
+      ['id', 'title', 'people', 'modified', 'family', 'imported', 'left', 'damaged', 'shortened', 'families', 'photos']);
     assert.strictEqual(first.title, 'משפחת לוי');
     assert.strictEqual(first.people, 5);
     assert.strictEqual(first.imported, 5);
     assert.strictEqual(first.left, 3);
     assert.strictEqual(first.family, 'L1');
     assert.deepStrictEqual(first.families, [
-      { key: 'L1', name: 'יעקב לוי + לאה לוי', people: 5 },
-      { key: 'C1', name: 'דוד כהן + מרים כהן', people: 3 },
+      { key: 'L1', name: 'יעקב לוי + לאה לוי', people: 5, cards: 5 },
+      { key: 'C1', name: 'דוד כהן + מרים כהן', people: 3, cards: 3 },
     ]);
     assert.deepStrictEqual(await people(host, first.id),
       ['יעקב לוי [רועה צאן]', '+ לאה לוי', '  ראובן לוי (בערך 1900)', '  שמעון לוי', '  לוי לוי']);
@@ -120,7 +121,10 @@ test('the sample tree, made by the tree library, exported as GEDCOM and imported
     const written = fs.readFileSync(host.onDisk(exported.path), 'utf8');
     assert.strictEqual((written.match(/^0 @I\d+@ INDI\r$/gm) || []).length, 13);
     assert.strictEqual((written.match(/^0 @F\d+@ FAM\r$/gm) || []).length, 4);
-    assert.doesNotMatch(written, /\bSEX\b/);
+    // No sex is known in a tree made here: written as undetermined, never guessed from a role.
+    assert.strictEqual((written.match(/\r\n1 SEX U\r\n/g) || []).length, 13);
+    // The date button's "1950 · ג' בניסן תש\"י" reaches other programs as the Hebrew date.
+    assert.match(written, /\r\n1 BIRT\r\n2 DATE @#DHEBREW@ 3 NSN 5710\r\n/);
 
     const back = await json(await host.call('/api/import', fs.readFileSync(host.onDisk(exported.path))));
     assert.strictEqual(back.title, 'משפחת אבותינו');

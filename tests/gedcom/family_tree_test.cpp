@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gedcom/graph.h"
+#include "gedcom/tree_doc.h"
 #include "tests/gedcom/tree_text.h"
 
 namespace {
@@ -188,9 +189,112 @@ TEST(GedcomFamily, NamesNotesAndHonours) {
     EXPECT_EQ(honor, c.honor) << c.value;
   }
   EXPECT_EQ(gedcom::noteLine("<p>Born in <i>Vilna</i>,\n  a &amp; b</p>"), "Born in Vilna , a & b");
-  std::string longNote(100, 'x');
-  EXPECT_EQ(gedcom::noteLine(longNote), std::string(80, 'x'));
-  EXPECT_EQ(gedcom::noteLine("3 < 4"), "3 < 4");
+  EXPECT_EQ(gedcom::noteLine("3 < 4 &amp;lt; &nbsp;5"), "3 < 4 &lt; 5");
+  // Too long: cut after a whole word, with "…"; a first word longer than the line is cut inside.
+  EXPECT_EQ(gedcom::noteLine(std::string(100, 'x')), std::string(79, 'x') + "…");
+  EXPECT_EQ(gedcom::noteLine(std::string(75, 'a') + " bbbbbbbbbb"), std::string(75, 'a') + "…");
+  EXPECT_EQ(gedcom::noteLine(std::string(79, 'a') + " b"), std::string(79, 'a') + "…");
+  EXPECT_EQ(gedcom::noteLine(std::string(78, 'a') + " b"), std::string(78, 'a') + " b");
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "מילה ";
+  EXPECT_EQ(gedcom::noteLine(words), words.substr(0, 16 * 9 - 1) + "…");
+}
+
+// What a person's records say beyond the one name: which of several names, underscores, a
+// suffix that is no honour, the sex, the first picture.
+TEST(GedcomFamily, NamesSexAndPictures) {
+  struct Case {
+    const char* why;
+    std::string records;  // of the person I1, whose name, sex and picture are checked
+    const char* name;
+    const char* sex;
+    const char* photo;
+  };
+  const Case cases[] = {
+      {"a Latin and a Hebrew name in a Hebrew family", "1 NAME Moshe /Cohen/\n1 NAME משה /כהן/\n1 SEX M\n", "משה כהן", "M", ""},
+      {"a married name after the birth name", "1 NAME Sara /Levi/\n1 NAME Sara /Cohen/\n2 TYPE married\n1 SEX F\n",
+       "Sara Levi", "F", ""},
+      {"PAF's underscores", "1 NAME Anna_Maria /Weiss/\n1 SEX U\n", "Anna Maria Weiss", "", ""},
+      {"a suffix in NSFX only", "1 NAME John /Smith/\n2 NSFX Jr.\n", "John Smith Jr.", "", ""},
+      {"a suffix in the name and in NSFX", "1 NAME John /Smith/ III\n2 NSFX III\n", "John Smith III", "", ""},
+      {"a picture inline", "1 NAME A\n1 OBJE\n2 FILE notes.txt\n1 OBJE\n2 FILE photos/a b.JPG\n3 FORM jpg\n", "A", "",
+       "photos/a b.JPG"},
+      {"a picture in a record", "1 NAME A\n1 OBJE @O1@\n", "A", "", "media/a.png"},
+  };
+  for (const auto& c : cases) {
+    std::string file = "0 HEAD\n0 @I1@ INDI\n" + c.records +
+                       "0 @I2@ INDI\n1 NAME דוד\n0 @I3@ INDI\n1 NAME רחל\n0 @O1@ OBJE\n1 FILE media/a.png\n0 TRLR\n";
+    auto graph = readGedcom(file);
+    ASSERT_TRUE(graph) << c.why;
+    EXPECT_EQ(graph->people[0].name, c.name) << c.why;
+    EXPECT_EQ(graph->people[0].sex, c.sex) << c.why;
+    EXPECT_EQ(graph->people[0].photo, c.photo) << c.why;
+  }
+}
+
+// Each line ending in blanks, and two blanks after a tag: every link still holds.
+TEST(GedcomFamily, BlanksAroundPointersKeepTheLinks) {
+  std::string file = "0 HEAD \n1 CHAR UTF-8 \n";
+  for (int i = 1; i <= 13; ++i) file += "0 @I" + std::to_string(i) + "@ INDI \n1 NAME P" + std::to_string(i) + " \n";
+  file += "0 @F1@ FAM \n1 HUSB  @I1@ \n1 WIFE @I2@\t\n";
+  for (int i = 3; i <= 7; ++i) file += "1 CHIL @I" + std::to_string(i) + "@ \n";
+  for (int i = 3; i <= 5; ++i) {  // three of the children married, with a child each
+    std::string f = "@F" + std::to_string(i) + "@";
+    file += "0 " + f + " FAM \n1 HUSB @I" + std::to_string(i) + "@ \n1 WIFE @I" + std::to_string(i + 5) + "@ \n";
+    file += "1 CHIL @I" + std::to_string(i == 5 ? 13 : i + 8) + "@ \n";
+  }
+  file += "0 TRLR \n";
+  std::int64_t imported = 0;
+  auto tree = largestTree(file, &imported);
+  EXPECT_EQ(imported, 13);
+  EXPECT_EQ(tree.people.size(), 13u);
+}
+
+// A person married into a family more than once comes again as a copy: names and dates are cut
+// to the editor's 80 characters and a copy's note to a line, so copies cannot blow a small file up.
+TEST(GedcomFamily, CopiesAreBounded) {
+  std::string longName(14000, 'n'), longNote(5000, 'z');
+  std::string file = "0 HEAD\n0 @M@ INDI\n1 NAME Man\n0 @W@ INDI\n1 NAME " + longName + "\n1 _ZVNOTE " + longNote +
+                     "\n1 BIRT\n2 DATE (" + std::string(300, 'd') + ")\n";
+  for (int f = 0; f < 300; ++f) file += "0 @F" + std::to_string(f) + "@ FAM\n1 HUSB @M@\n1 WIFE @W@\n";
+  file += "0 TRLR\n";
+  auto graph = readGedcom(file);
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph->shortened, 2);  // her name and her dates
+  std::int64_t imported = 0;
+  auto tree = gedcom::treeUnder(*graph, 0, &imported);
+  ASSERT_EQ(tree.people.size(), 301u);
+  EXPECT_EQ(tree.people[1].name, std::string(80, 'n'));
+  EXPECT_EQ(tree.people[1].note, longNote);  // the first time whole
+  EXPECT_EQ(tree.people[2].note, std::string(79, 'z') + "…");
+  EXPECT_LT(gedcom::treeJson(tree, "0123456789abcdef", 1).size(), 5000u + 301u * 600u);
+}
+
+// The families offered: none mostly made of the people of one offered before, and each with its
+// count of people and of cards, which differ where a person is also a spouse elsewhere.
+TEST(GedcomFamily, FamiliesOfferedAreDistinctAndCounted) {
+  // A and B are two founders of one house: B's family holds A's children's spouses' parents, so
+  // most of B's people are in A's family; C's family is separate.
+  const std::string file =
+      "0 HEAD\n0 @A@ INDI\n1 NAME A\n0 @A1@ INDI\n1 NAME A1\n0 @A2@ INDI\n1 NAME A2\n"
+      "0 @B@ INDI\n1 NAME B\n0 @B1@ INDI\n1 NAME B1\n0 @B2@ INDI\n1 NAME B2\n"
+      "0 @G@ INDI\n1 NAME G\n0 @C@ INDI\n1 NAME C\n0 @C1@ INDI\n1 NAME C1\n"
+      "0 @FA@ FAM\n1 HUSB @A@\n1 CHIL @A1@\n1 CHIL @A2@\n"
+      "0 @FB@ FAM\n1 HUSB @B@\n1 CHIL @B1@\n1 CHIL @B2@\n"
+      "0 @F1@ FAM\n1 HUSB @A1@\n1 WIFE @B1@\n1 CHIL @G@\n0 @F2@ FAM\n1 HUSB @A2@\n1 WIFE @B2@\n"
+      "0 @F3@ FAM\n1 HUSB @G@\n1 WIFE @A2@\n"  // a cousin marriage: A2 is also a spouse
+      "0 @FC@ FAM\n1 HUSB @C@\n1 CHIL @C1@\n0 TRLR\n";
+  auto graph = readGedcom(file);
+  ASSERT_TRUE(graph);
+  auto families = gedcom::largestFamilies(*graph, 5);
+  ASSERT_EQ(families.size(), 2u);
+  EXPECT_EQ(families[0].key, "A");
+  EXPECT_EQ(families[0].people, 6);  // A, A1, A2, G, B1, B2
+  EXPECT_EQ(families[0].cards, 7);   // and A2 again as G's wife
+  EXPECT_EQ(families[1].key, "C");
+  EXPECT_EQ(families[1].cards, 2);
+  std::int64_t imported = 0;
+  EXPECT_EQ(gedcom::treeUnder(*graph, families[0].root, &imported).people.size(), 7u);
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ TEST_F(GedcomRoutes, ImportStoresTheLargestFamilyAndOffersTheOthers) {
   EXPECT_EQ(head.people, 5);
   EXPECT_EQ(reply.body, "{\"id\":\"" + head.id + "\",\"title\":\"משפחת לוי\",\"people\":5,\"modified\":" +
                             std::to_string(head.modified) +
-                            ",\"family\":\"L1\",\"imported\":5,\"left\":3,\"families\":["
-                            "{\"key\":\"L1\",\"name\":\"יעקב לוי + לאה\",\"people\":5},"
-                            "{\"key\":\"C1\",\"name\":\"דוד כהן + מרים\",\"people\":3}]}\n");
+                            ",\"family\":\"L1\",\"imported\":5,\"left\":3,\"damaged\":0,\"shortened\":0,\"families\":["
+                            "{\"key\":\"L1\",\"name\":\"יעקב לוי + לאה\",\"people\":5,\"cards\":5},"
+                            "{\"key\":\"C1\",\"name\":\"דוד כהן + מרים\",\"people\":3,\"cards\":3}],\"photos\":[]}\n");
   EXPECT_EQ(treeText(storedTree(head.id)), "יעקב לוי\n + לאה\n  ראובן\n  שמעון\n  לוי\n");
 
   // The other family, chosen by its key: a tree of its own.
@@ -82,6 +82,17 @@ TEST_F(GedcomRoutes, ImportStoresTheLargestFamilyAndOffersTheOthers) {
   EXPECT_EQ(listTrees().size(), 2u);
 }
 
+// A file with a damaged letter, a name too long for a card and a picture: the reply says how many
+// places were damaged and texts cut, and which person's picture the page is to fetch.
+TEST_F(GedcomRoutes, ImportSaysWhatWasDamagedCutAndPictured) {
+  Reply reply = importWith("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME משה \xFF כהן " + std::string(90, 'x') +
+                           "\n1 OBJE\n2 FILE media/משה.jpg\n0 TRLR\n");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(field(reply.body, "damaged"), "1");
+  EXPECT_EQ(field(reply.body, "shortened"), "1");
+  EXPECT_EQ(field(reply.body, "photos"), "[{\"id\":\"g1\",\"file\":\"media/משה.jpg\"}]");
+}
+
 TEST_F(GedcomRoutes, FailedImportsStoreNothing) {
   struct Case {
     std::string body;
@@ -91,7 +102,8 @@ TEST_F(GedcomRoutes, FailedImportsStoreNothing) {
   const Case cases[] = {
       {kTwoFamilies, "family=NOBODY", "המשפחה לא נמצאה בקובץ"},
       {"0 HEAD\n1 CHAR UTF-8\n0 @N1@ NOTE only a note\n0 TRLR\n", "", "לא נמצאו אנשים בקובץ"},
-      {"0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME \xFF\xFE\n", "", "לא הצלחנו לקרוא את הקובץ: הקידוד שלו אינו נתמך"},
+      {"0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME " + std::string(9, '\xFF') + "\n", "",
+       "לא הצלחנו לקרוא את הקובץ: רוב האותיות שבו פגומות, או שהוא כתוב בקידוד אחר מזה שהוא מציין"},
       {"0 HEADING\n0 @I1@ INDI\n", "", "הקובץ אינו עץ משפחה"},  // not GEDCOM: read as an exchange file
   };
   for (const auto& c : cases) {
@@ -135,6 +147,30 @@ TEST_F(GedcomRoutes, ExportWritesGedcomThatImportsAsTheSameTree) {
   StoreHome::write(home_.trees() / "00000000000000b2.json", "not json");
   Reply broken = home_.post(routeExport, R"({"id":"00000000000000b2","format":"gedcom"})");
   EXPECT_EQ(broken.body, "הקובץ אינו עץ משפחה\n");
+}
+
+// With the photos: a zip of the GEDCOM text, whose OBJE records name the pictures stored beside it.
+TEST_F(GedcomRoutes, ExportWithPhotosWritesAGedzip) {
+  auto tree = sample::family();
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 a picture \xFF\xD9";
+  tree.people[3].photo = "data:image/jpeg;base64,/9j/4CBhIHBpY3R1cmUg/9k=";  // Rachel
+  StoreHome::write(home_.trees() / "0123456789abcdef.json", gedcom::treeJson(tree, "0123456789abcdef", 5));
+  // treeJson writes no photo: put it into the stored document as the page would.
+  std::string doc = StoreHome::read(home_.trees() / "0123456789abcdef.json");
+  std::size_t rachel = doc.find("\"name\":\"רחל\"");
+  ASSERT_NE(rachel, std::string::npos);
+  std::size_t photo = doc.find("\"photo\":\"\"", rachel);
+  doc.replace(photo, 10, "\"photo\":\"" + tree.people[3].photo + "\"");
+  StoreHome::write(home_.trees() / "0123456789abcdef.json", doc);
+
+  Reply reply = home_.post(routeExport, R"({"id":"0123456789abcdef","format":"gdz"})");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  std::string zip = StoreHome::read(home_.output() / "משפחת כהן.gdz");
+  EXPECT_EQ(zip.substr(0, 4), "PK\x03\x04");
+  EXPECT_NE(zip.find("gedcom.ged0 HEAD\r\n"), std::string::npos);
+  EXPECT_NE(zip.find("1 OBJE\r\n2 FILE media/I4.jpg\r\n3 FORM jpg\r\n"), std::string::npos);
+  EXPECT_NE(zip.find("media/I4.jpg" + jpeg), std::string::npos);
+  EXPECT_EQ(zip.substr(zip.size() - 22, 4), "PK\x05\x06");
 }
 
 }  // namespace

@@ -39,4 +39,31 @@ TEST(GedcomLines, DamagedLevelsStillNest) {
   EXPECT_EQ(gedcom::pointerIn("I1"), "");
 }
 
+// "@@" is read as "@" once, however the value goes on; a pointer is told from the value as
+// written, so text that reads "@word@" stays text; blanks around a pointer are padding.
+TEST(GedcomLines, EscapedAtSignsAndPointers) {
+  struct Case {
+    const char* line;  // a NOTE line and what follows it
+    const char* value;
+    const char* pointer;
+  };
+  const Case cases[] = {
+      {"1 NOTE a@@@@b\n2 CONC c", "a@@bc", ""},
+      {"1 NOTE a@@b\n2 CONT @@c", "a@b\n@c", ""},
+      {"1 NOTE @@word@@", "@word@", ""},
+      {"1 NOTE @@N1@@\n2 CONC x", "@N1@x", ""},
+      {"1 NOTE @N1@", "@N1@", "N1"},
+      {"1 NOTE  @N1@ ", " @N1@ ", "N1"},
+      {"1 NOTE @N1@\n2 CONC x", "@N1@x", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("0 @I1@ INDI\n") + c.line + "\n0 TRLR\n";  // the lines point into it
+    auto lines = splitLines(text);
+    ASSERT_EQ(lines.lines.size(), 3u) << c.line;
+    EXPECT_EQ(lines.lines[1].value, c.value) << c.line;
+    EXPECT_EQ(lines.lines[1].pointer, c.pointer) << c.line;
+  }
+  EXPECT_EQ(gedcom::pointerIn("\t@I1@  "), "I1");
+}
+
 }  // namespace

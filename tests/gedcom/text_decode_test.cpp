@@ -79,20 +79,43 @@ TEST(GedcomDecode, ReadsEveryCharacterSet) {
   }
 }
 
-TEST(GedcomDecode, TextThatCannotBeDecodedFailsWithAMessage) {
-  const std::string cases[] = {
-      "\xEF\xBB\xBF" "0 HEAD\n1 NAME \xFF\xFE\xFD\n",             // marked UTF-8, not UTF-8
-      "0 HEAD\n1 CHAR UTF-8\n1 NAME \xE0\xE1\n",                   // declared UTF-8, not UTF-8
-      "0 HEAD\n1 CHAR UNICODE\n1 NAME \xE0\xE1\n",                 // UTF-16 without a mark or zero bytes
-      utf16(u"0 HEAD\n", true, true) + "x",                         // an odd number of bytes
-      utf16(u"0 HEAD\n1 NAME ", true, true) + std::string("\x00\xD8\x41\x00", 4),  // a lone surrogate
-      "0 HEAD\n1 CHAR ANSEL\n1 NAME \x81\x9F\n",                   // bytes ANSEL does not define
+// A stray byte or a file cut inside a letter costs that place only: it becomes U+FFFD and is
+// counted. A file whose damaged places outnumber its good letters is refused, saying so.
+TEST(GedcomDecode, DamagedPlacesAreMarkedAndCounted) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    std::size_t damaged;
+    const char* why;
   };
-  for (const auto& bytes : cases) {
-    auto text = decodeText(bytes);
-    ASSERT_FALSE(text) << bytes;
-    EXPECT_EQ(text.error().text, "לא הצלחנו לקרוא את הקובץ: הקידוד שלו אינו נתמך");
+  const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+  const Case cases[] = {
+      {"0 HEAD\n1 CHAR UTF-8\n1 NAME משה \xFF כהן\n", "0 HEAD\n1 CHAR UTF-8\n1 NAME משה " + bad + " כהן\n", 1,
+       "a stray byte in declared UTF-8"},
+      {"0 HEAD\n1 CHAR ANSI\n1 NAME משה כהן ושרה\x80\n", "0 HEAD\n1 CHAR ANSI\n1 NAME משה כהן ושרה" + bad + "\n", 1,
+       "UTF-8 by its letters, whatever it declares"},
+      {"0 HEAD\n1 CHAR UTF-8\n1 NAME שר\xD7", "0 HEAD\n1 CHAR UTF-8\n1 NAME שר" + bad, 1, "cut inside a letter"},
+      {"\xEF\xBB\xBF" "0 HEAD\n1 NAME \xFF\xFE\xFD\n", "0 HEAD\n1 NAME " + bad + bad + bad + "\n", 3,
+       "marked UTF-8 with three stray bytes"},
+      {"0 HEAD\n1 CHAR UNICODE\n1 NAME \xE0\xE1\n", "0 HEAD\n1 CHAR UNICODE\n1 NAME " + bad + bad + "\n", 2,
+       "UTF-16 declared without a mark or zero bytes"},
+      {utf16(u"0 HEAD\n", true, true) + "x", "0 HEAD\n" + bad, 1, "UTF-16 cut inside a character"},
+      {utf16(u"0 HEAD\n1 NAME ", true, true) + std::string("\x00\xD8\x41\x00", 4), "0 HEAD\n1 NAME " + bad + "A", 1,
+       "a lone surrogate"},
+      {"0 HEAD\n1 CHAR ANSEL\n1 NAME \x81\x9F\xE2" "e\n", "0 HEAD\n1 CHAR ANSEL\n1 NAME " + bad + bad + "é\n", 2,
+       "bytes ANSEL does not define"},
+  };
+  for (const auto& c : cases) {
+    std::size_t damaged = 99;
+    auto text = decodeText(c.bytes, &damaged);
+    ASSERT_TRUE(text) << c.why << ": " << text.error().text;
+    EXPECT_EQ(*text, c.text) << c.why;
+    EXPECT_EQ(damaged, c.damaged) << c.why;
   }
+  // Windows-1255 Hebrew declared as UTF-8: hardly a letter decodes.
+  auto hebrew = decodeText("0 HEAD\n1 CHAR UTF-8\n1 NAME \xEE\xF9\xE4 \xEB\xE4\xEF \xE5\xF9\xF8\xE4 \xEC\xE5\xE9\n");
+  ASSERT_FALSE(hebrew);
+  EXPECT_EQ(hebrew.error().text, "לא הצלחנו לקרוא את הקובץ: רוב האותיות שבו פגומות, או שהוא כתוב בקידוד אחר מזה שהוא מציין");
   auto notGedcom = gedcom::readGedcom("{\"people\":{}}");
   ASSERT_FALSE(notGedcom);
   EXPECT_EQ(notGedcom.error().text, "הקובץ אינו קובץ GEDCOM");

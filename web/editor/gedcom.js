@@ -4,30 +4,197 @@
   var gedcomFile = null;
 
   function isGedcomName(name) {
-    return /\.ged$/i.test(String(name || ''));
+    return /\.(ged|gdz)$/i.test(String(name || ''));
   }
 
   // The file goes to the host as its raw bytes: it may be UTF-16, ANSEL or a single-byte code page.
+  // A GEDZIP (.gdz) is opened here: its "gedcom.ged" goes to the host, its pictures become photos.
   function importGedcom(file) {
-    var reader = new FileReader();
-    reader.onload = function () {
-      var bytes = reader.result;
-      busy('פותחים את הקובץ…');
-      call('/api/import', bytes, true).then(function (head) {
+    busy('פותחים את הקובץ…');
+    file.arrayBuffer().then(function (buffer) {
+      if (!/\.gdz$/i.test(file.name)) return { bytes: buffer, pictures: null };
+      var zip = zipEntries(buffer);
+      var text = zipEntry(zip, 'gedcom.ged') || Object.keys(zip).filter(function (n) { return /\.ged$/i.test(n); })
+        .map(function (n) { return zip[n]; })[0];
+      if (!text) throw new Error('בקובץ ה-GEDZIP אין קובץ gedcom.ged');
+      return unzip(buffer, text).then(function (bytes) { return { bytes: bytes, pictures: { buffer: buffer, zip: zip } }; });
+    }).then(function (opened) {
+      return call('/api/import', opened.bytes, true).then(function (head) {
         busy();
-        gedcomFile = { bytes: bytes, id: head.id, families: head.families || [] };
-        openTree(head.id);
-        gedcomImported(head);
-      }).catch(fail);
-    };
-    reader.readAsArrayBuffer(file);
+        gedcomFile = { bytes: opened.bytes, id: head.id, families: head.families || [] };
+        return openTree(head.id).then(function () {
+          gedcomImported(head, opened.pictures);
+        });
+      });
+    }).catch(fail);
   }
 
-  function gedcomImported(head) {
-    var text = 'העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם: ' + head.imported + ' אנשים מהקובץ';
-    text += head.left ? ', ו-' + head.left + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
+  // --- Pictures that a GEDCOM file names: inside its GEDZIP, or in a folder of the user's.
+
+  // A zip's files by name, from its central directory: where each one's data starts, how it is
+  // packed and its sizes. Fails on what is not a zip this can read.
+  function zipEntries(buffer) {
+    var view = new DataView(buffer);
+    var broken = new Error('קובץ ה-GEDZIP פגום');
+    var end = -1;
+    for (var i = buffer.byteLength - 22; i >= 0 && i >= buffer.byteLength - 65557; i--) {
+      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    }
+    if (end < 0) throw broken;
+    var count = view.getUint16(end + 10, true);
+    var at = view.getUint32(end + 16, true);
+    var names = new TextDecoder('utf-8');
+    var out = Object.create(null);
+    for (var n = 0; n < count; n++) {
+      if (at + 46 > buffer.byteLength || view.getUint32(at, true) !== 0x02014b50) throw broken;
+      var nameLength = view.getUint16(at + 28, true);
+      var skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      var local = view.getUint32(at + 42, true);
+      if (at + 46 + nameLength > buffer.byteLength || local + 30 > buffer.byteLength) throw broken;
+      var name = names.decode(new Uint8Array(buffer, at + 46, nameLength));
+      var data = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      var packed = view.getUint32(at + 20, true);
+      if (view.getUint32(local, true) !== 0x04034b50 || data + packed > buffer.byteLength) throw broken;
+      out[name] = { method: view.getUint16(at + 10, true), at: data, packed: packed };
+      at += 46 + skip;
+    }
+    return out;
+  }
+
+  function zipEntry(zip, name) {
+    return Object.prototype.hasOwnProperty.call(zip, name) ? zip[name] : null;
+  }
+
+  // A file's bytes out of the zip: stored as they are, or deflated (the browser inflates them).
+  function unzip(buffer, entry) {
+    var bytes = new Uint8Array(buffer, entry.at, entry.packed);
+    if (entry.method === 0) return Promise.resolve(bytes.slice().buffer);
+    if (entry.method !== 8) return Promise.reject(new Error('קובץ ה-GEDZIP דחוס בשיטה שאיננו מכירים'));
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new Response(stream).arrayBuffer();
+  }
+
+  // "./Photos\\a.jpg" and "photos/a.jpg" alike: forward slashes, no leading "./" or "/", any case.
+  function picturePath(path) {
+    return String(path || '').replace(/\\/g, '/').replace(/^([a-z]:)?\/+/i, '').replace(/^(\.\/)+/, '').toLowerCase();
+  }
+
+  function baseName(path) {
+    return path.slice(path.lastIndexOf('/') + 1);
+  }
+
+  function pictureType(path) {
+    var m = /\.(jpe?g|png|gif|webp|bmp)$/i.exec(path);
+    return m ? 'image/' + m[1].toLowerCase().replace('jpg', 'jpeg') : '';
+  }
+
+  // For each person's picture, the file that holds it: the same path, else a path that ends in
+  // it (a folder chosen above the file's own), else the same file name.
+  function matchPictures(photos, files) {
+    var byPath = new Map(), byName = new Map();
+    files.forEach(function (f) {
+      byPath.set(f.path, f);
+      if (!byName.has(baseName(f.path))) byName.set(baseName(f.path), f);
+    });
+    var found = [];
+    photos.forEach(function (p) {
+      var want = picturePath(p.file);
+      var hit = byPath.get(want) || files.find(function (f) { return f.path.endsWith('/' + want) || want.endsWith('/' + f.path); }) ||
+        byName.get(baseName(want));
+      if (hit) found.push({ id: p.id, file: hit });
+    });
+    return found;
+  }
+
+  // The pictures matched as the open tree's photos, in one step the user can undo.
+  function applyPictures(treeId, found, read) {
+    if (!found.length) return Promise.resolve(0);
+    busy('מכינים את התמונות…');
+    var photos = {};
+    return found.reduce(function (chain, hit) {
+      return chain.then(function () {
+        return read(hit.file).then(function (blob) { return squarePhoto(blob); })
+          .then(function (data) { photos[hit.id] = data; }, function () {});
+      });
+    }, Promise.resolve()).then(function () {
+      busy();
+      var ids = Object.keys(photos);
+      if (!ids.length || !S.tree || S.tree.id !== treeId) return 0;
+      change(function (t) {
+        ids.forEach(function (id) { if (own(t.people, id)) t.people[id].photo = photos[id]; });
+        t.show.photos = true;
+      });
+      return ids.length;
+    });
+  }
+
+  function picturesFromZip(head, pictures) {
+    var files = Object.keys(pictures.zip).filter(pictureType).map(function (name) {
+      return { path: picturePath(name), entry: pictures.zip[name], type: pictureType(name) };
+    });
+    return applyPictures(head.id, matchPictures(head.photos || [], files), function (f) {
+      return unzip(pictures.buffer, f.entry).then(function (bytes) { return new Blob([bytes], { type: f.type }); });
+    });
+  }
+
+  // The folder the file's pictures are in, chosen by the user; matched by path, then by name.
+  function chooseFolder(head) {
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.webkitdirectory = true;
+    input.addEventListener('change', function () {
+      var files = Array.prototype.filter.call(input.files, function (f) { return pictureType(f.name); }).map(function (f) {
+        var relative = picturePath(f.webkitRelativePath || f.name);
+        return { path: relative, blob: f };  // the chosen folder's own name leads every path
+      });
+      applyPictures(head.id, matchPictures(head.photos || [], files), function (f) {
+        return Promise.resolve(f.blob);
+      }).then(picturesAdded).catch(fail);
+    });
+    input.click();
+  }
+
+  function picturesAdded(added) {
+    toast(added ? 'נוספו ' + count(added) + ' תמונות לכרטיסים.' : 'לא נמצאו בתיקייה התמונות שהקובץ מזכיר.', !added);
+  }
+
+  // Numbers as the page writes them elsewhere: 1,781.
+  function count(n) {
+    return Number(n || 0).toLocaleString('en-US');
+  }
+
+  // People of the file, and the cards of the tree where some of them stand twice: a cousin who
+  // married a cousin is a child in one family and a spouse in another.
+  function peopleText(people, cards) {
+    var text = count(people) + ' אנשים מהקובץ';
+    if (cards > people) text += ' (' + count(cards) + ' כרטיסים בעץ: ' + count(cards - people) + ' מהם מופיעים פעמיים, כבני משפחה וגם כבני זוג)';
+    return text;
+  }
+
+  function gedcomImported(head, pictures) {
+    if (pictures) {
+      picturesFromZip(head, pictures).then(function (added) { gedcomToast(head, added); }).catch(fail);
+    } else {
+      gedcomToast(head, 0);
+    }
+  }
+
+  function gedcomToast(head, pictured) {
+    var photos = head.photos || [];
+    var text = 'העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם: ' + peopleText(head.imported, head.people);
+    text += head.left ? ', ו-' + count(head.left) + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
+    if (head.damaged) text += ' ב-' + count(head.damaged) + ' מקומות בקובץ היו אותיות פגומות, והן מסומנות ב-\ufffd.';
+    if (head.shortened) text += ' ' + count(head.shortened) + ' שמות ותאריכים ארוכים מ-80 תווים קוצרו.';
+    if (pictured) text += ' ' + count(pictured) + ' תמונות נוספו לכרטיסים.';
+    var buttons = [];
     var others = (head.families || []).filter(function (f) { return f.key !== head.family; });
-    toast(text, false, others.length ? [{ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } }] : undefined);
+    if (others.length) buttons.push({ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } });
+    if (photos.length && !pictured) {
+      text += ' בקובץ יש ' + count(photos.length) + ' תמונות של אנשים: אפשר לבחור את התיקייה שבה הן שמורות.';
+      buttons.push({ text: 'בחירת תיקיית התמונות', action: function () { chooseFolder(head); } });
+    }
+    toast(text, false, buttons.length ? buttons : undefined);
   }
 
   function chooseFamily(head) {
@@ -37,7 +204,9 @@
       var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
       button.type = 'button';
       button.appendChild(el('span', '', FT.isolate(f.name || 'ללא שם')));
-      button.appendChild(el('small', '', FT.peopleText(f.people)));
+      var size = f.people === 1 ? FT.peopleText(1) : count(f.people) + ' נפשות';
+      if (f.cards > f.people) size += ' · ' + count(f.cards) + ' כרטיסים בעץ';
+      button.appendChild(el('small', '', size));
       if (f.key === head.family) button.setAttribute('aria-current', 'true');
       button.addEventListener('click', function () { drawFamily(head, f.key); });
       list.appendChild(button);
@@ -61,8 +230,15 @@
     }).catch(fail);
   }
 
+  // With photos in the tree, the same tree with its photos beside the text (.gdz) is offered too.
   function exportGedcom() {
-    exportTree('gedcom', '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.');
+    var tree = S.tree;
+    var pictured = Object.keys(tree.people).some(function (id) { return tree.people[id].photo; });
+    exportTree('gedcom', '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.', pictured ? [{
+      text: 'שמירה גם עם התמונות (‎.gdz)', action: function () {
+        exportTree('gdz', '. זה קובץ GEDZIP: הטקסט והתמונות יחד, לתוכנות שקוראות GEDCOM 7.');
+      }
+    }] : []);
   }
 
   function bindGedcom() {

@@ -245,14 +245,14 @@
 
   // Writes the stored tree into the output folder in a format of /api/export, after the pending
   // save, so the file holds every edit; `after` is the toast's sentence after the file's name.
-  function exportTree(format, after) {
+  function exportTree(format, after, more) {
     closeDialog($('outDlg'));
     var id = S.tree.id;
     flush().then(function () {
       return call('/api/export', format ? { id: id, format: format } : { id: id });
     }).then(function (reply) {
       toast('נשמר הקובץ ' + reply.name + after, false,
-        [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }]);
+        [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }].concat(more || []));
     }).catch(fail);
   }
 

@@ -328,29 +328,40 @@
       toast('זה לא קובץ תמונה', true);
       return;
     }
-    var address = URL.createObjectURL(file);
-    var img = new Image();
-    img.onload = function () {
-      var side = Math.min(img.naturalWidth, img.naturalHeight);
-      var sx = (img.naturalWidth - side) / 2;
-      var sy = (img.naturalHeight - side) / 3;
-      var canvas = document.createElement('canvas');
-      canvas.width = PHOTO_SIDE;
-      canvas.height = PHOTO_SIDE;
-      canvas.getContext('2d').drawImage(img, sx, sy, side, side, 0, 0, PHOTO_SIDE, PHOTO_SIDE);
-      var data = canvas.toDataURL('image/jpeg', PHOTO_QUALITY);
-      URL.revokeObjectURL(address);
+    squarePhoto(file).then(function (data) {
       if (!S.tree || !own(S.tree.people, id)) return;
       change(function (t) {
         t.people[id].photo = data;
         t.show.photos = true;
       });
-    };
-    img.onerror = function () {
-      URL.revokeObjectURL(address);
+    }, function () {
       toast('לא הצלחנו לפתוח את התמונה', true);
-    };
-    img.src = address;
+    });
+  }
+
+  // A picture as a card's photo: its middle square, a little above the centre where faces are,
+  // as a 240 × 240 JPEG data URL.
+  function squarePhoto(blob) {
+    return new Promise(function (resolve, reject) {
+      var address = URL.createObjectURL(blob);
+      var img = new Image();
+      img.onload = function () {
+        var side = Math.min(img.naturalWidth, img.naturalHeight);
+        var sx = (img.naturalWidth - side) / 2;
+        var sy = (img.naturalHeight - side) / 3;
+        var canvas = document.createElement('canvas');
+        canvas.width = PHOTO_SIDE;
+        canvas.height = PHOTO_SIDE;
+        canvas.getContext('2d').drawImage(img, sx, sy, side, side, 0, 0, PHOTO_SIDE, PHOTO_SIDE);
+        URL.revokeObjectURL(address);
+        resolve(canvas.toDataURL('image/jpeg', PHOTO_QUALITY));
+      };
+      img.onerror = function () {
+        URL.revokeObjectURL(address);
+        reject(new Error('לא הצלחנו לפתוח את התמונה'));
+      };
+      img.src = address;
+    });
   }
 
   // On a short screen the details and the people list take turns as two tabs.
