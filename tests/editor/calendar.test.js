@@ -142,7 +142,7 @@ test('a GEDCOM family with Hebrew death dates shows the coming year on the right
     await page.click('#calTabUnread');
     await page.click('#calUnread .li');
     assert.ok(await page.$eval('#calDlg', (d) => d.hidden));
-    await page.waitForFunction(() => (document.querySelector('#det h3') || {}).textContent === 'דוד כהן');
+    await page.waitForFunction(() => (document.querySelector('#det h2') || {}).textContent === 'דוד כהן');
     assert.strictEqual(await page.evaluate(() => document.activeElement.dataset.f), 'dates');
 
     // For the phone: the file in the output folder, opened by the system like every output.
