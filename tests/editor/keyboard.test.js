@@ -73,12 +73,14 @@ test('a whole family by keyboard alone, printed as a PDF with every Latin name i
     assert.deepStrictEqual(kids(byName('שרה')), ['Ben']);
     assert.deepStrictEqual(kids(byName('Ben')), ['דן', 'אלי']);
 
-    // The drawing: Tab reaches the selected card, the arrows walk the family, Enter edits.
+    // The drawing: Tab reaches the selected card (the list's first new person), the arrows walk the
+    // family, Enter edits.
     await tabTo(page, '#canvas .card');
-    const start = (await focused(page)).card;
-    assert.strictEqual(start, byName('שרה'));
+    assert.strictEqual((await focused(page)).card, byName('Ben'));
     await page.keyboard.press('ArrowUp');
-    assert.strictEqual((await focused(page)).card, t.root, 'up to the parent');
+    assert.strictEqual((await focused(page)).card, byName('שרה'), 'up to the parent');
+    await page.keyboard.press('ArrowUp');
+    assert.strictEqual((await focused(page)).card, t.root);
     assert.match(await selectedName(page), /David Cohen/);
     assert.strictEqual(await page.getAttribute('#list .li[aria-current=true]', 'data-id'), t.root, 'the list moves along');
     await page.keyboard.press('ArrowDown');
