@@ -1,5 +1,7 @@
-// Times FT.render in Node (widths estimated, no canvas) on families of 1,000 and 10,000 people.
-// Run: node bench/render.bench.js   (prints figures; goals 15 ms and 150 ms)
+// Times FT.render in Node (widths estimated, no canvas) on families of 1,000 and 10,000 people,
+// against a bare loop that writes one card group per person, timed in the same run.
+// Run: node bench/render.bench.js   (prints figures; goals 15 ms and 150 ms, and at 10,000 people
+// the top-down drawing within 2 times the bare loop)
 'use strict';
 const os = require('os');
 const { performance } = require('node:perf_hooks');
@@ -14,6 +16,31 @@ function family(people) {
   t.title = 'משפחת כהן';
   t.subtitle = 'כל הצאצאים';
   return t;
+}
+
+// The yardstick: the least a drawing of these people can cost, one group with a frame and a name each.
+function bareLoop(t) {
+  let out = '';
+  let x = 0;
+  for (const id in t.people) {
+    const p = t.people[id];
+    x += 130;
+    out += '<g class="card" data-id="' + id + '" transform="translate(' + (x % 13000) + ',' + Math.floor(x / 13000) * 80 +
+      ')"><rect class="box" width="120" height="60" rx="12" fill="#fff" stroke="#333"/><text x="60" y="30">' + p.name +
+      '</text></g>';
+  }
+  return out;
+}
+
+function medianOf(runs, fn) {
+  for (let i = 0; i < 5; i++) fn();
+  const ms = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    fn();
+    ms.push(performance.now() - start);
+  }
+  return ms.sort((a, b) => a - b)[runs >> 1];
 }
 
 // The machine is shared: the load shows how far the wall-clock figures can be trusted.
@@ -45,5 +72,19 @@ for (const [people, goal, runs] of CASES) {
       ' ms   ' + (median <= goal ? 'met' : 'MISSED') + '   processor ' + cpu[runs >> 1].toFixed(2) + ' ms   (' +
       r.w + ' x ' + r.h + ', ' + (r.svg.length / 1024).toFixed(0) + ' KiB)');
   }
+}
+{
+  const t = family(10000);
+  t.layout = 'down';
+  // Interleaved, so both see the same load on a shared machine.
+  const bare = [], drawn = [];
+  for (let i = 0; i < 5; i++) {
+    bare.push(medianOf(3, () => bareLoop(t)));
+    drawn.push(medianOf(3, () => FT.render(t, { credit: 'c', date: 'd' })));
+  }
+  const b = bare.sort((x, y) => x - y)[2], d = drawn.sort((x, y) => x - y)[2], met = d <= 2 * b;
+  if (!met) missed++;
+  console.log('FT.render of 10,000 people: ' + d.toFixed(2) + ' ms, bare loop ' + b.toFixed(2) + ' ms = ' +
+    (d / b).toFixed(2) + ' times   goal 2 times   ' + (met ? 'met' : 'MISSED'));
 }
 process.exitCode = missed ? 1 : 0;

@@ -173,23 +173,45 @@
   }
 
   // Calls visit(id, generation, unions of the person) for each family member in walk order,
-  // leaving every family member in seen.
+  // leaving every family member in seen. The list of unions is reused from one call to the next.
+  // The lookups of personOf, unionsOf and claimKids are written out here, with the document's
+  // people and unions taken once: every redraw walks the whole family, twice.
   function visitFamily(t, seen, visit) {
     var root = rootOf(t);
     if (!root) return;
+    var people = records(t, 'people');
+    var unions = records(t, 'unions');
     seen.add(root);
     var ids = [root];
     var gens = [0];
+    var us = [];
     var kids = [];
     while (ids.length) {
       var id = ids.pop();
       var gen = gens.pop();
-      var us = unionsOf(t, id);
+      var uids = people[id].unions;
+      us.length = 0;
+      if (Array.isArray(uids)) {
+        for (var i = 0; i < uids.length; i++) {
+          var uid = uids[i];
+          if (typeof uid === 'string' && own(unions, uid) && isRecord(unions[uid])) us.push(unions[uid]);
+        }
+      }
       visit(id, gen, us);
       kids.length = 0;
-      claimKids(t, us, seen, kids);
-      for (var i = kids.length - 1; i >= 0; i--) {
-        ids.push(kids[i]);
+      for (var j = 0; j < us.length; j++) {
+        var ks = us[j].kids;
+        if (!Array.isArray(ks)) continue;
+        for (var q = 0; q < ks.length; q++) {
+          var k = ks[q];
+          if (typeof k !== 'string' || !own(people, k) || !isRecord(people[k])) continue;
+          var before = seen.size;
+          seen.add(k);
+          if (seen.size !== before) kids.push(k);
+        }
+      }
+      for (var m = kids.length - 1; m >= 0; m--) {
+        ids.push(kids[m]);
         gens.push(gen + 1);
       }
     }
@@ -1271,6 +1293,8 @@
       var y = f.up ? L.h - n.y - n.c.h : n.y;
       var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
       p.at = { x: n.x, y: y };
+      p.box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+      p.ids = n.c.list ? n.c.ids : [n.c.id];
       p.line = outline(th, n.gen);
       pieces.push(p);
       if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
@@ -1281,7 +1305,7 @@
   }
 
   function piece(key, kind, x, y, w, h, of) {
-    return { key: key, kind: kind, x: x, y: y, w: w, h: h, of: of, at: null, line: '', svg: null };
+    return { key: key, kind: kind, x: x, y: y, w: w, h: h, of: of, at: null, box: null, ids: null, line: '', svg: null };
   }
 
   function keyOf(n) {
@@ -1326,6 +1350,23 @@
     return piece(key, kind, x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad, n);
   }
 
+  // The connectors of a piece as plain straight lines, path data alone: how they look from afar.
+  function sketchOf(s, p) {
+    var n = p.of, out = '', x1, y1, flip = s.up ? s.L.h : 0;
+    if (p.kind === 'fanEdges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h / 2;
+    } else if (p.kind === 'edges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h;
+    } else {
+      return '';
+    }
+    for (var i = 0; i < n.kids.length; i++) {
+      var k = n.kids[i], y2 = p.kind === 'fanEdges' ? k.y + k.c.h / 2 : k.y;
+      out += 'M' + one(x1) + ',' + one(flip ? flip - y1 : y1) + 'L' + one(k.x + k.c.w / 2) + ',' + one(flip ? flip - y2 : y2);
+    }
+    return out;
+  }
+
   // The text of one piece of a scene, made once.
   function svgOf(s, p) {
     if (p.svg !== null) return p.svg;
@@ -1366,7 +1407,8 @@
     gensText: gensText,
     render: render,
     scene: scene,
-    svgOf: svgOf
+    svgOf: svgOf,
+    sketchOf: sketchOf
   };
 
   root.FT = FT;
