@@ -69,7 +69,22 @@ describe('the preview of a large family', () => {
       await plain.page.setContent('<!doctype html><html dir="rtl"><body style="margin:0">' + svg + '</body></html>');
       shots.push(await plain.page.screenshot({ clip: { x: x0, y: y0, width: x1 - x0, height: y1 - y0 } }));
     }
-    assert.ok(shots[0].equals(shots[1]), what + ': the preview shows what the whole drawing shows there');
+    const diff = await plain.page.evaluate(async (urls) => {
+      const pixels = async (url) => {
+        const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const ctx = canvas.getContext('2d');
+        ctx.drawImage(bitmap, 0, 0);
+        return ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      };
+      const [a, b] = await Promise.all(urls.map(pixels));
+      let most = 0;
+      for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+      return { most, same: a.length === b.length };
+    }, shots.map((b) => 'data:image/png;base64,' + b.toString('base64')));
+    // The paper grain is a noise filter over the whole page, rasterised in tiles that fall
+    // differently on the two pages: it may differ by a shade; a missing line or letter differs by far more.
+    assert.ok(diff.same && diff.most <= 3, what + ': the preview shows what the whole drawing shows there (' + diff.most + ')');
     return got.culled.length / got.whole.length;
   }
 
@@ -138,7 +153,7 @@ describe('the preview of a large family', () => {
     await pick(page, 'בן משפחה 0 כהן');
     await press(page, '+', 6);
     await page.focus('#canvas .card[tabindex="0"]');
-    for (const key of ['ArrowDown', 'ArrowLeft', 'ArrowLeft', 'ArrowDown', 'ArrowRight']) {
+    for (const key of ['ArrowDown', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'ArrowRight']) {
       const from = await page.evaluate(() => document.activeElement.getAttribute('data-id'));
       await page.keyboard.press(key);
       const now = await page.evaluate(() => ({

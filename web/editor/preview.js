@@ -36,8 +36,13 @@
   // The selected card is the drawing's one stop for Tab; the others are reached with the arrows.
   function markSel(centre) {
     var id = selectedCard();
+    refreshShown(true);   // the selected card is put in wherever it stands, and marked
+    if (centre && cardsOf(id).length) centreOn(id);
+  }
+
+  function markCards() {
+    var id = selectedCard();
     var canvas = $('canvas');
-    refreshShown(true);   // the selected card is put in wherever it stands
     // Only the marked cards and the selected one are touched, not every card of a large family.
     canvas.querySelectorAll('.card.sel').forEach(function (card) { card.classList.remove('sel'); });
     canvas.querySelectorAll('.card[tabindex]').forEach(function (card) {
@@ -51,7 +56,6 @@
     card.setAttribute('tabindex', '0');
     // Its name for a screen reader is its own text: the name, honour, spouses and dates it shows.
     card.setAttribute('role', 'button');
-    if (centre) centreOn(id);
   }
 
   // --- The drawing by keyboard: the arrows move the selection across the cards as they are drawn.

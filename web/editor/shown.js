@@ -112,7 +112,10 @@
   // is drawn; `always` looks again all the same (after a redraw or a new selection).
   function refreshShown(always) {
     var s = shown.scene;
-    if (!s || s.empty || !shown.group) return;
+    if (!s || s.empty || !shown.group) {
+      markCards();
+      return;
+    }
     var far = S.zoom < SHAPES_BELOW_ZOOM;
     if (!always && far === shown.far && shown.area && holds(shown.area, viewArea(0))) return;
     if (far !== shown.far) {
@@ -137,7 +140,8 @@
       wanted.push({ key: s.pieces[sel].key, order: far ? Infinity : sel, svg: pieceSVG(s.pieces[sel]) });
       if (!far) wanted.sort(function (a, b) { return a.order - b.order; });
     }
-    putPieces(wanted);
+    // A card put in anew carries no mark yet; the selection's is set again.
+    if (putPieces(wanted) || always) markCards();
   }
 
   // A piece as one element: connectors and the trunk are several, so they go in a group of their own.
@@ -175,6 +179,7 @@
       else group.insertBefore(e.el, at);
     });
     shown.els = keep;
+    return fresh.length;
   }
 
   // One part of the drawing from afar: its connectors as plain lines and its cards as filled
