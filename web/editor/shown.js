@@ -126,6 +126,11 @@
     shown.area = viewArea(SHOWN_MARGIN);
     var wanted = [];
     if (far) {
+      // The rings and the trunk reach across many parts: each is put in once, under the parts.
+      piecesIn(shown.area).forEach(function (i) {
+        var p = s.pieces[i];
+        if (p.kind === 'ring' || p.kind === 'trunk') wanted.push({ key: p.key, order: i - s.pieces.length, svg: pieceSVG(p) });
+      });
       partsIn(shown.grid, shown.area).forEach(function (k) {
         if (shown.grid.parts[k].length) wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k) });
       });
@@ -187,7 +192,7 @@
   function sketchSVG(k) {
     var g = shown.grid, s = shown.scene;
     if (g.sketches[k] !== undefined) return g.sketches[k];
-    var lines = '', boxes = new Map(), extra = '';
+    var lines = '', boxes = new Map();
     g.parts[k].forEach(function (i) {
       var p = s.pieces[i];
       if (p.kind === 'card' || p.kind === 'list') {
@@ -196,11 +201,9 @@
           'v' + b.h.toFixed(1) + 'h' + (-b.w).toFixed(1) + 'z');
       } else if (p.kind === 'edges' || p.kind === 'fanEdges') {
         lines += FT.sketchOf(s, p);
-      } else {
-        extra += FT.svgOf(s, p);
       }
     });
-    var th = s.th, out = '<g>' + extra;
+    var th = s.th, out = '<g>';
     if (lines) {
       out += '<path d="' + lines + '" fill="none" stroke="' + th.line + '" stroke-width="' + th.lineW + '"/>';
     }
@@ -216,8 +219,11 @@
     return S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
   }
 
-  // A person's card on screen, from the layout, whether or not it is in the page.
+  // A person's card on screen: the card's own element when it is in the page (its shadow and frame
+  // included), else from the layout.
   function cardRect(id) {
+    var marks = cardsOf(id);
+    if (marks.length) return marks[marks.length - 1].getBoundingClientRect();
     var s = shown.scene;
     var b = s && s.cards && s.cards.get(id);
     if (!b) return null;
