@@ -128,21 +128,17 @@ describe('the preview of a large family', () => {
     await press(page, '-', 2);
     const target = idOf(tree, 'בן משפחה 5 כהן');
     const before = await view(page);
-    const at = await page.evaluate((id) => {
-      // The card's place from the shapes: the box path drawn for it holds its corner.
-      const c = document.getElementById('canvas').getBoundingClientRect();
-      return { c: { left: c.left, top: c.top } };
-    }, target);
-    assert.ok(at);
-    // The whole drawing tells where the card stands: its translate inside the tree group.
+    // Where the card stands, from the whole drawing: its translate inside the tree group, and the
+    // drawing's corner on screen.
     const place = await page.evaluate((id) => {
       const doc = FT.render(JSON.parse(window.__tree), {}).svg;
-      const g = new RegExp('<g transform="translate\\(([-\\d.]+),([-\\d.]+)\\)">').exec(doc);
+      const g = /<g transform="translate\(([-\d.]+),([-\d.]+)\)">/.exec(doc);
       const card = new RegExp('data-id="' + id + '" transform="translate\\(([-\\d.]+),([-\\d.]+)\\)"').exec(doc);
-      return { x: Number(g[1]) + Number(card[1]) + 30, y: Number(g[2]) + Number(card[2]) + 20 };
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return { left: c.left, top: c.top, x: Number(g[1]) + Number(card[1]) + 30, y: Number(g[2]) + Number(card[2]) + 20 };
     }, target);
     const v = await view(page);
-    await page.mouse.click(at.c.left + place.x * v.zoom, at.c.top + place.y * v.zoom);
+    await page.mouse.click(place.left + place.x * v.zoom, place.top + place.y * v.zoom);
     await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'בן משפחה 5 כהן');
     assert.deepStrictEqual(await view(page), before);
     assert.deepStrictEqual((await piecesInPage(page)).sel, [target]);
