@@ -18,15 +18,19 @@ function family(people) {
   return t;
 }
 
-// The yardstick: the least a drawing of these people can cost, one group with a frame and a name each.
+// The yardstick: the least a drawing of these people can cost, one card group each with its
+// place written to one decimal, a frame and its escaped name.
 function bareLoop(t) {
   let out = '';
   let x = 0;
   for (const id in t.people) {
     const p = t.people[id];
-    x += 130;
-    out += '<g class="card" data-id="' + id + '" transform="translate(' + (x % 13000) + ',' + Math.floor(x / 13000) * 80 +
-      ')"><rect class="box" width="120" height="60" rx="12" fill="#fff" stroke="#333"/><text x="60" y="30">' + p.name +
+    x += 130.25;
+    const name = /[&<>"]/.test(p.name) ? p.name.replace(/&/g, '&amp;').replace(/</g, '&lt;') : p.name;
+    out += '<g class="card" data-id="' + id + '" transform="translate(' + (x % 13000).toFixed(1) + ',' +
+      (Math.floor(x / 13000) * 80.5).toFixed(1) + ')"><rect class="box" x="0" y="0" width="' + (104 + (x % 7)) +
+      '" height="44.4" rx="12" fill="#fbf3df" stroke="#8a5a2b" stroke-width="1.6"/><text x="' + (52 + (x % 7) / 2) +
+      '" y="26.7" font-size="17" font-weight="700" fill="#3b2410" text-anchor="middle" direction="rtl">' + name +
       '</text></g>';
   }
   return out;
