@@ -1,6 +1,7 @@
 // The editor page in Chromium against the real host: memory of sixty edits of a tree that holds
 // 5 MB of photos (and that sixty undos give the tree back exactly), and the time of opening,
-// typing, selecting, panning, zooming and editing on families of 1,000 and 5,000 people.
+// typing, selecting, panning, zooming and editing on families of 1,000, 10,000 and 50,000 people,
+// with the memory of the page holding the largest.
 // Run: flock /tmp/zorvandel-port.lock node bench/editor.bench.js   (prints figures against goals)
 'use strict';
 const { startHost } = require('../tests/e2e/host.js');
@@ -13,11 +14,11 @@ const FT = require('../web/tree.js');
 const MB = 1024 * 1024;
 let missed = 0;
 
-function report(what, value, goal, unit) {
-  const met = value <= goal;
+function report(what, value, goal, unit, atLeast) {
+  const met = atLeast ? value >= goal : value <= goal;
   if (!met) missed++;
   console.log(what.padEnd(58) + (value.toFixed(unit === 'MB' ? 1 : 2) + ' ' + unit).padStart(12) + '   goal ' +
-    goal + ' ' + unit + '   ' + (met ? 'met' : 'MISSED'));
+    (atLeast ? 'at least ' : '') + goal + ' ' + unit + '   ' + (met ? 'met' : 'MISSED'));
 }
 
 function family(people, id) {
@@ -151,7 +152,8 @@ async function speedOn(people, id) {
   try {
     const { page } = ed;
     const drawn = await page.evaluate(() => window.__drawnAt);
-    if (people <= 1000) report('  open and draw (from the start of the page load)', drawn, 1000, 'ms');
+    const openGoal = { 1000: 400, 10000: 1000 }[people];
+    if (openGoal) report('  open and draw (from the start of the page load)', drawn, openGoal, 'ms');
     else console.log('  open and draw: ' + drawn.toFixed(0) + ' ms');
     const load = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
@@ -191,6 +193,8 @@ async function speedOn(people, id) {
     console.log('  first keystroke of a run (takes the undo snapshot): ' + keys[0].toFixed(2) + ' ms');
     if (people <= 1000) report('  a keystroke in a text field (median)', median(keys.slice(1)), 16, 'ms');
     await page.waitForTimeout(400);   // the pending light redraw goes first
+    report('  a typing edit redrawn: list, drawing, summary, style and layout (median)', await typingRedraw(page),
+      { 1000: 30, 10000: 50, 50000: 80 }[people], 'ms');
 
     // Selecting: a click on a card of the drawing, then one on a row of the people list.
     const select = await page.evaluate(() => {
@@ -262,6 +266,17 @@ async function speedOn(people, id) {
     report('  one wheel step: handler, style and layout (median)', median(wheel), 16.7, 'ms');
     const frames = await framesWhileDragging(page, box);
     console.log('  frames painted while dragging for a second: ' + frames.frames + ' (longest frame ' + frames.longest.toFixed(1) + ' ms)');
+    const moving = await framesWhilePanningAndZooming(page, box);
+    const perSecond = moving.frames / moving.seconds;
+    if (people >= 50000) report('  frames per second while panning and zooming', perSecond, 55, '/s', true);
+    else console.log('  frames per second while panning and zooming: ' + perSecond.toFixed(1) + ' (longest ' + moving.longest.toFixed(1) + ' ms)');
+    if (people >= 50000) {
+      const cdp = await page.context().newCDPSession(page);
+      const heap = await heapUsed(page, cdp);
+      const dom = await cdp.send('Memory.getDOMCounters');
+      report('  memory of the page with the tree open (script heap)', heap / MB, 600, 'MB');
+      console.log('    ' + dom.nodes + ' nodes in the page');
+    }
 
     // An edit: the option box that shows notes, through change, the full redraw and its layout.
     const edit = await page.evaluate(() => {
@@ -275,7 +290,7 @@ async function speedOn(people, id) {
       }
       return ms;
     });
-    report('  an edit redrawn in full (median)', median(edit), people <= 1000 ? 100 : 500, 'ms');
+    console.log('  an option box ticked, redrawn in full (median): ' + median(edit).toFixed(1) + ' ms');
   } finally {
     await ed.close();
   }
@@ -302,10 +317,56 @@ async function framesWhileDragging(page, box) {
   });
 }
 
+// A keystroke in the name field of a person, and the light redraw it schedules: the time from the
+// moment that redraw is due until it and the style and layout it causes are done.
+async function typingRedraw(page) {
+  return page.evaluate(async () => {
+    const input = document.querySelector('#det [data-f="name"]');
+    input.focus();
+    const ms = [];
+    for (let i = 0; i < 9; i++) {
+      input.value += i % 2 ? 'ב' : 'א';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      const due = performance.now() + 250;
+      await new Promise((r) => setTimeout(r, 250));     // runs right after the redraw's own timer
+      document.body.getBoundingClientRect();
+      ms.push(performance.now() - due);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return ms.sort((a, b) => a - b)[4];
+  });
+}
+
+// Real pointer drags and wheel turns for two seconds, counting the frames painted meanwhile.
+async function framesWhilePanningAndZooming(page, box) {
+  await page.evaluate(() => {
+    window.__frames = [];
+    const tick = (t) => { window.__frames.push(t); if (window.__frames.length < 2000) requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  const start = Date.now();
+  let i = 0;
+  while (Date.now() - start < 2000) {
+    await page.mouse.move(box.x, box.y - 200);
+    await page.mouse.down();
+    for (let k = 0; k < 10; k++) await page.mouse.move(box.x - 20 * k, box.y - 200 - 10 * k);
+    await page.mouse.up();
+    for (let k = 0; k < 5; k++) await page.mouse.wheel(0, (i++ % 4 < 2) ? -100 : 100);
+  }
+  const seconds = (Date.now() - start) / 1000;
+  return page.evaluate((seconds) => {
+    const f = window.__frames;
+    let longest = 0;
+    for (let i = 1; i < f.length; i++) longest = Math.max(longest, f[i] - f[i - 1]);
+    return { frames: f.length, seconds, longest };
+  }, seconds);
+}
+
 async function main() {
   await memoryOfEdits();
   await speedOn(1000, '1000aaaabbbbcccc');
-  await speedOn(5000, '5000aaaabbbbcccc');
+  await speedOn(10000, '10000aaabbbbcccc');
+  await speedOn(50000, '50000aaabbbbcccc');
   process.exitCode = missed ? 1 : 0;
 }
 

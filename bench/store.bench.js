@@ -1,8 +1,9 @@
 'use strict';
 // Tree store timings and memory against the real host (build it in Release first):
 //   ZORVANDEL_BIN=build-release/zorvandel flock /tmp/zorvandel-port.lock node bench/store_bench.js
-// Goals: /api/trees over 20 trees of 5 MB within 50 ms; a 40 MB save within 300 ms and a peak
-// memory within 4 times its body; a 40 MB import within 1.5 s, also when it is nested 10,000 levels
+// Goals: /api/trees over 20 trees of 5 MB within 50 ms; a 40 MB save within 1.5 times the writing
+// and syncing of the same bytes to a file next to the trees (timed in the same run) and a peak
+// memory within 4 times its body; a 40 MB import within 0.4 s, also when it is nested 10,000 levels
 // deep around one long text (a rewrite that scanned a value again at every level took minutes).
 const fs = require('node:fs');
 const path = require('node:path');
@@ -94,8 +95,23 @@ async function saving() {
     const after = memory(host.child.pid);
     const times = [first.ms];
     for (let i = 0; i < 4; i++) times.push((await timed(() => host.call('/api/tree/save', doc))).ms);
+    // The reference: the same bytes written, synced and renamed into place by this process.
+    const trees = path.join(host.home, '.local', 'share', 'Zorvandel', 'trees');
+    const plain = [];
+    for (let i = 0; i < 5; i++) {
+      plain.push((await timed(async () => {
+        const fd = fs.openSync(path.join(trees, 'reference.tmp'), 'w');
+        fs.writeSync(fd, doc);
+        fs.fsyncSync(fd);
+        fs.closeSync(fd);
+        fs.renameSync(path.join(trees, 'reference.tmp'), path.join(trees, 'reference'));
+      })).ms);
+    }
+    const ratio = median(times) / median(plain);
     console.log(`/api/tree/save of ${(doc.length / MB).toFixed(1)} MB: median ${median(times).toFixed(0)} ms ` +
-      `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+      `(${times.map((t) => t.toFixed(0)).join(', ')}); write + fsync of the same bytes ${median(plain).toFixed(0)} ms ` +
+      `(${plain.map((t) => t.toFixed(0)).join(', ')}) = ${ratio.toFixed(2)} times   goal 1.5 times   ` +
+      (ratio <= 1.5 ? 'met' : 'MISSED'));
     console.log(`  memory: ${before.rss.toFixed(1)} MB before, peak ${after.peak.toFixed(1)} MB after one save ` +
       `= ${(after.peak / (doc.length / 1048576)).toFixed(2)} times the body ` +
       `(${((after.peak - before.rss) / (doc.length / 1048576)).toFixed(2)} times above the idle host)`);
@@ -113,7 +129,8 @@ async function importing() {
     }
     const peak = memory(host.child.pid).peak;
     console.log(`/api/import of ${(doc.length / MB).toFixed(1)} MB: median ${median(times).toFixed(0)} ms ` +
-      `(${times.map((t) => t.toFixed(0)).join(', ')}), peak memory ${peak.toFixed(1)} MB`);
+      `(${times.map((t) => t.toFixed(0)).join(', ')}), peak memory ${peak.toFixed(1)} MB   goal 400 ms   ` +
+      (median(times) <= 400 ? 'met' : 'MISSED'));
   });
 }
 

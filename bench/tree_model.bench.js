@@ -53,7 +53,7 @@ function time(label, goal, fn) {
   const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
   console.log(label.padEnd(26) + 'median' + ms(median(wall)) + '   best' + ms(Math.min(...wall)) +
     '   processor' + ms(median(cpu)) + (goal ? '   goal ' + goal + ' ms' : ''));
-  return result;
+  return { result, cpu: median(cpu), wall: median(wall) };
 }
 
 const t = family();
@@ -78,8 +78,10 @@ function bareWalk(tree) {
   return out;
 }
 
-time('yardstick: bare walk', 0, () => bareWalk(t));
-time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
-const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list));
+const bareMs = time('yardstick: bare walk', 0, () => bareWalk(t));
+const walkMs = time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
+console.log('walk + count against the bare walk: ' + (walkMs.cpu / bareMs.cpu).toFixed(2) + ' times (processor time)   goal 2 times   ' +
+  (walkMs.cpu <= 2 * bareMs.cpu ? 'met' : 'MISSED'));
+const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list)).result;
 time('toList', 20, () => FT.toList(t));
 if (built.added !== MEMBERS) throw new Error('parseList made ' + built.added + ' people from lines');

@@ -273,10 +273,26 @@ Result<Fields> readSmallObject(std::string_view body) {
   return fieldsOf(body.substr(0, *length));
 }
 
-Result<Fields> readDocumentObject(std::string_view text) {
-  auto valid = checkDocument(text);
-  if (!valid) return valid.error();
-  return fieldsOf(text);
+Result<Fields> readDocumentObject(std::string_view text, Outline* outline) {
+  if (!outline) {
+    auto valid = checkDocument(text);
+    if (!valid) return valid.error();
+    return fieldsOf(text);
+  }
+  // The members come from the scan's outline, so the text is walked once, however large.
+  *outline = {};
+  auto length = scanValue(text, nullptr, outline);
+  if (!length) return length.error();
+  if (skipSpace(text, *length) != text.size()) return Fail{"invalid JSON: extra data after the value"};
+  Kind kind = kindOf(text);
+  if (kind == Kind::Null) return Fields{};
+  if (kind != Kind::Object) return Fail{std::string("json: cannot read ") + kindName(kind) + " as an object"};
+  std::vector<Member> members;
+  members.reserve(outline->members.size());
+  for (const auto& m : outline->members) {
+    members.push_back({decodeString(text.substr(m.key, m.keyEnd - m.key)), text.substr(m.value, m.valueEnd - m.value)});
+  }
+  return Fields{std::move(members)};
 }
 
 }  // namespace json

@@ -73,6 +73,7 @@ class Fields {
 Result<Fields> readSmallObject(std::string_view body);
 
 // Reads a whole document that must be one JSON object (or null) and returns its top-level fields.
-Result<Fields> readDocumentObject(std::string_view text);
+// With `outline`, the one pass over the text also notes where the keys one level down stand.
+Result<Fields> readDocumentObject(std::string_view text, Outline* outline = nullptr);
 
 }  // namespace json

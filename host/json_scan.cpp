@@ -88,10 +88,10 @@ const ObjectSpan& ObjectIndex::objectAt(std::size_t start) const {
   return *found;
 }
 
-Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index) {
+Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index, Outline* outline) {
   const Fail cutShort{"unexpected end of JSON input"};
   auto invalid = [](const char* why) { return Fail{std::string("invalid JSON: ") + why}; };
-  if (index && text.size() >= std::numeric_limits<std::uint32_t>::max()) return invalid("text too long");
+  if ((index || outline) && text.size() >= std::numeric_limits<std::uint32_t>::max()) return invalid("text too long");
   const std::size_t n = text.size();
 
   // The open containers, innermost last: true for an object. With an index, each open object's
@@ -162,6 +162,7 @@ Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index) {
     // A value ended at i.
     if (open.empty()) return i;
     if (index && open.back()) pending[openObject.size() - 1].back().valueEnd = static_cast<std::uint32_t>(i);
+    if (outline && open.size() == 1 && open[0]) outline->members.back().valueEnd = static_cast<std::uint32_t>(i);
     i = skip(i);
     if (i >= n) return cutShort;
     if (text[i] == (open.back() ? '}' : ']')) goto closeContainer;
@@ -184,6 +185,15 @@ Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index) {
       if (index) {
         pending[openObject.size() - 1].push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(keyEnd),
                                                   static_cast<std::uint32_t>(value), 0});
+      }
+      if (outline && open[0]) {
+        auto at = static_cast<std::uint32_t>(i);
+        if (open.size() == 1) {
+          outline->members.push_back({at, static_cast<std::uint32_t>(keyEnd), static_cast<std::uint32_t>(value), 0});
+          outline->keysOf.emplace_back();
+        } else if (open.size() == 2 && open[1]) {
+          outline->keysOf.back().push_back({at, static_cast<std::uint32_t>(keyEnd)});
+        }
       }
       i = value;
     }

@@ -34,9 +34,21 @@ struct ObjectIndex {
   const ObjectSpan& objectAt(std::size_t start) const;
 };
 
+// What the same pass notes about an outermost object, for a reader of a few of its members that
+// must not walk the text again: where each member stands, and for a member whose value is an
+// object, where the keys of that object stand.
+struct KeySpan {
+  std::uint32_t key, keyEnd;  // the key's string literal, quotes included
+};
+struct Outline {
+  std::vector<MemberSpan> members;            // of the outermost object, in the order written
+  std::vector<std::vector<KeySpan>> keysOf;   // for each of them: the keys of its object value
+};
+
 // Length in bytes of the first JSON value of `text` (leading white space included), or the
 // reader's description of why there is none. With `index`, also notes where every object and
-// member stands (the text must then be shorter than 4 GiB).
-Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index = nullptr);
+// member stands; with `outline`, where the outermost object's members stand and the keys one
+// level down (the text must then be shorter than 4 GiB).
+Result<std::size_t> scanValue(std::string_view text, ObjectIndex* index = nullptr, Outline* outline = nullptr);
 
 }  // namespace json

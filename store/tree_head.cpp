@@ -17,11 +17,29 @@ std::size_t codePointCount(std::string_view text) {
   return count;
 }
 
-// Keys of a valid JSON object's text; a key written twice is one entry, as when the page reads it.
-std::int64_t keyCount(std::string_view objectText) {
-  std::unordered_set<std::string> keys;
-  for (auto& member : json::membersOf(objectText)) keys.insert(std::move(member.key));
+// Keys of an object from where the scan found them; a key written twice is one entry, as when the
+// page reads it. Keys without escapes, nearly always all of them, are compared as written.
+std::int64_t keyCount(std::string_view text, const std::vector<json::KeySpan>& spans) {
+  bool escaped = false;
+  for (const auto& k : spans)
+    if (text.substr(k.key, k.keyEnd - k.key).find('\\') != std::string_view::npos) escaped = true;
+  if (!escaped) {
+    std::unordered_set<std::string_view> keys(spans.size());
+    for (const auto& k : spans) keys.insert(text.substr(k.key, k.keyEnd - k.key));
+    return static_cast<std::int64_t>(keys.size());
+  }
+  std::unordered_set<std::string> keys(spans.size());
+  for (const auto& k : spans) keys.insert(json::decodeString(text.substr(k.key, k.keyEnd - k.key)));
   return static_cast<std::int64_t>(keys.size());
+}
+
+// The keys of the member whose value is exactly this text, as the scan noted them.
+const std::vector<json::KeySpan>& keysOfValue(const json::Outline& outline, std::string_view text,
+                                               std::string_view value) {
+  static const std::vector<json::KeySpan> none;
+  for (std::size_t i = outline.members.size(); i-- > 0;)
+    if (text.data() + outline.members[i].value == value.data()) return outline.keysOf[i];
+  return none;
 }
 
 }  // namespace
@@ -38,7 +56,8 @@ std::string headsJson(const std::vector<TreeHead>& heads) { return jsonArray(hea
 
 Result<TreeHead> headOf(std::string_view bytes) {
   const Fail notATree{"הקובץ אינו עץ משפחה"};
-  auto fields = json::readDocumentObject(bytes);
+  json::Outline outline;
+  auto fields = json::readDocumentObject(bytes, &outline);
   if (!fields) return notATree;
   auto id = fields->text("id");
   auto title = fields->text("title");
@@ -47,5 +66,5 @@ Result<TreeHead> headOf(std::string_view bytes) {
   if (!id || !title || !modified) return notATree;
   if (!people || json::kindOf(*people) != json::Kind::Object) return notATree;
   if (codePointCount(*title) > kMaxTitle) return Fail{"כותרת ארוכה מדי"};
-  return TreeHead{std::move(*id), std::move(*title), keyCount(*people), *modified};
+  return TreeHead{std::move(*id), std::move(*title), keyCount(bytes, keysOfValue(outline, bytes, *people)), *modified};
 }

@@ -173,23 +173,45 @@
   }
 
   // Calls visit(id, generation, unions of the person) for each family member in walk order,
-  // leaving every family member in seen.
+  // leaving every family member in seen. The list of unions is reused from one call to the next.
+  // The lookups of personOf, unionsOf and claimKids are written out here, with the document's
+  // people and unions taken once: every redraw walks the whole family, twice.
   function visitFamily(t, seen, visit) {
     var root = rootOf(t);
     if (!root) return;
+    var people = records(t, 'people');
+    var unions = records(t, 'unions');
     seen.add(root);
     var ids = [root];
     var gens = [0];
+    var us = [];
     var kids = [];
     while (ids.length) {
       var id = ids.pop();
       var gen = gens.pop();
-      var us = unionsOf(t, id);
+      var uids = people[id].unions;
+      us.length = 0;
+      if (Array.isArray(uids)) {
+        for (var i = 0; i < uids.length; i++) {
+          var uid = uids[i];
+          if (typeof uid === 'string' && own(unions, uid) && isRecord(unions[uid])) us.push(unions[uid]);
+        }
+      }
       visit(id, gen, us);
       kids.length = 0;
-      claimKids(t, us, seen, kids);
-      for (var i = kids.length - 1; i >= 0; i--) {
-        ids.push(kids[i]);
+      for (var j = 0; j < us.length; j++) {
+        var ks = us[j].kids;
+        if (!Array.isArray(ks)) continue;
+        for (var q = 0; q < ks.length; q++) {
+          var k = ks[q];
+          if (typeof k !== 'string' || !own(people, k) || !isRecord(people[k])) continue;
+          var before = seen.size;
+          seen.add(k);
+          if (seen.size !== before) kids.push(k);
+        }
+      }
+      for (var m = kids.length - 1; m >= 0; m--) {
+        ids.push(kids[m]);
         gens.push(gen + 1);
       }
     }
@@ -681,7 +703,8 @@
   }
 
   function photosSVG(c, line) {
-    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = clipBase(c.id);
+    // A drawing made in pieces gave each card its clip id beforehand, in the order of the whole.
+    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = c.clip || clipBase(c.id);
     var out = '';
     for (var i = 0; i < n; i++) {
       var cx = start + i * 50 + 22, cid = clip + '-' + i;
@@ -1039,27 +1062,33 @@
   }
 
   function fanSVG(L, th) {
-    var cx0 = L.ox, cy0 = L.oy, out = '', i, j, n;
-    for (i = 1; i < L.radius.length; i++) {
-      var r = L.radius[i];
-      out += '<path d="M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' +
-        num(cx0 + r) + ',' + num(cy0) + '" fill="none" stroke="' + th.line +
-        '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
-    }
-    for (i = 0; i < L.nodes.length; i++) {
-      n = L.nodes[i];
-      var x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
-      for (j = 0; j < n.kids.length; j++) {
-        var k = n.kids[j], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2;
-        var mx = (x1 + x2) / 2, qx = mx + 0.08 * (mx - cx0), qy = (y1 + y2) / 2;
-        out += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' +
-          one(y2) + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
-          '" stroke-linecap="round"/>';
-      }
-    }
+    var out = '', i, n;
+    for (i = 1; i < L.radius.length; i++) out += ringSVG(L, i, th);
+    for (i = 0; i < L.nodes.length; i++) out += fanEdges(L, L.nodes[i], th);
     for (i = 0; i < L.nodes.length; i++) {
       n = L.nodes[i];
       out += cardSVG(n.c, n.x, n.y, th, n.gen);
+    }
+    return out;
+  }
+
+  // The dashed half circle of generation i.
+  function ringSVG(L, i, th) {
+    var cx0 = L.ox, cy0 = L.oy, r = L.radius[i];
+    return '<path d="M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' +
+      num(cx0 + r) + ',' + num(cy0) + '" fill="none" stroke="' + th.line +
+      '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
+  }
+
+  // The curves from one person of the fan to each of their children.
+  function fanEdges(L, n, th) {
+    var cx0 = L.ox, out = '', x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
+    for (var j = 0; j < n.kids.length; j++) {
+      var k = n.kids[j], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2;
+      var mx = (x1 + x2) / 2, qx = mx + 0.08 * (mx - cx0), qy = (y1 + y2) / 2;
+      out += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' +
+        one(y2) + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
+        '" stroke-linecap="round"/>';
     }
     return out;
   }
@@ -1177,13 +1206,13 @@
     return opt;
   }
 
-  function render(t, extra) {
+  // Everything of the page but the tree's own pieces: its size, the opening of the outer svg
+  // element, the ornaments and title, the opening of the tree group and the footer.
+  function frame(t, extra) {
     extra = extra || {};
     var style = own(THEMES, t.style) ? t.style : 'scroll', th = THEMES[style];
     var opt = drawOptions(t, extra);
-    if (!rootOf(t)) {
-      return { svg: '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"></svg>', w: 400, h: 200 };
-    }
+    if (!rootOf(t)) return null;
     clipsUsed = new Set();
     var fan = t.layout === 'fan', up = t.layout === 'up';
     var L = fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt);
@@ -1205,14 +1234,151 @@
       }
     }
     var ox = 70 + (W - 140 - L.w) / 2, oy = 70 + band + padY;
-    var svg = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="' + W +
-      '" height="' + H + '" viewBox="0 0 ' + W + ' ' + H + '" font-family="' + esc(th.font) + '" direction="rtl">' +
-      ornaments(th, W, H, style) + titleSVG(th, style, W, title, sub, size, titleW) +
-      '<g transform="translate(' + one(ox) + ',' + one(oy) + ')">' + (fan ? fanSVG(L, th) : treeSVG(L, th, up)) +
-      '</g>' + footerSVG(t, th, W, H, opt, extra) + '</svg>';
-    return { svg: svg, w: W, h: H };
+    return {
+      th: th, L: L, fan: fan, up: up, w: W, h: H, ox: ox, oy: oy,
+      open: '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="' + W +
+        '" height="' + H + '" viewBox="0 0 ' + W + ' ' + H + '" font-family="' + esc(th.font) + '" direction="rtl">',
+      deco: ornaments(th, W, H, style) + titleSVG(th, style, W, title, sub, size, titleW),
+      group: '<g transform="translate(' + one(ox) + ',' + one(oy) + ')">',
+      foot: footerSVG(t, th, W, H, opt, extra)
+    };
   }
 
+  var EMPTY_SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"></svg>';
+
+  function render(t, extra) {
+    var f = frame(t, extra);
+    if (!f) return { svg: EMPTY_SVG, w: 400, h: 200 };
+    var svg = f.open + f.deco + f.group + (f.fan ? fanSVG(f.L, f.th) : treeSVG(f.L, f.th, f.up)) + '</g>' + f.foot +
+      '</svg>';
+    return { svg: svg, w: f.w, h: f.h };
+  }
+
+  // ----- the drawing in pieces, for a viewer that puts in the page only what it shows -----
+
+  // The same drawing as render, as the frame and a list of pieces in the order render writes them.
+  // Each piece knows the box it covers in the tree group's units and writes its own text only
+  // when asked (svgOf), so a viewer of a large family makes the text of what it shows alone.
+  // Joined in order inside the frame, the pieces' texts are render's text exactly.
+  function scene(t, extra) {
+    var f = frame(t, extra);
+    if (!f) return { w: 400, h: 200, empty: EMPTY_SVG, pieces: [], cards: new Map() };
+    var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
+    f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
+    // Photo clip ids in the order render gives them out: node order.
+    for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && nodes[i].c.photos.length) nodes[i].c.clip = clipBase(nodes[i].c.id);
+    var pad = th.lineW;
+    if (f.fan) {
+      for (i = 1; i < L.radius.length; i++) {
+        var r = L.radius[i];
+        pieces.push(piece('r' + i, 'ring', L.ox - r - 1, L.oy - r - 1, 2 * r + 2, r + 2, i));
+      }
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        if (n.kids.length) pieces.push(boxOfPoints('e' + n.c.id, 'fanEdges', n, fanPoints(L, n), pad));
+      }
+    } else {
+      var Hh = L.h;
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        if (n.kids.length) pieces.push(boxOfPoints('e' + keyOf(n), 'edges', n, edgePoints(n, f.up, Hh), pad));
+      }
+      if (f.up) {
+        var root = nodes[0], tx = root.x + root.c.w / 2, tw = Math.min(70, 0.45 * root.c.w);
+        pieces.push(piece('t', 'trunk', tx - 3 * tw - 2, Hh, 6 * tw + 4, 110, root));
+      }
+    }
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var y = f.up ? L.h - n.y - n.c.h : n.y;
+      var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
+      p.at = { x: n.x, y: y };
+      p.box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+      p.ids = n.c.list ? n.c.ids : [n.c.id];
+      p.line = outline(th, n.gen);
+      pieces.push(p);
+      if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
+      else f.cards.set(n.c.id, { x: n.x, y: y, w: n.c.w, h: n.c.h });
+    }
+    f.pieces = pieces;
+    return f;
+  }
+
+  function piece(key, kind, x, y, w, h, of) {
+    return { key: key, kind: kind, x: x, y: y, w: w, h: h, of: of, at: null, box: null, ids: null, line: '', svg: null };
+  }
+
+  function keyOf(n) {
+    return n.c.list ? n.c.ids[0] : n.c.id;
+  }
+
+  // The entries of a list box, each the box that outlines it when selected.
+  function listBoxes(L, x, y, cards) {
+    var cur = 8;
+    for (var i = 0; i < L.cards.length; i++) {
+      cards.set(L.cards[i].id, { x: x + 4, y: y + cur - 3, w: L.w - 8, h: L.cards[i].lh });
+      cur += L.cards[i].lh;
+    }
+  }
+
+  // The points a node's connectors pass through, as x, y pairs in the tree group's units.
+  function edgePoints(n, up, Hh) {
+    var pts = [n.x + n.c.w / 2, n.y + n.c.h];
+    if (n.rows.length > 1) pts.push(n.spineX, n.y + n.c.h);
+    for (var i = 0; i < n.kids.length; i++) pts.push(n.kids[i].x + n.kids[i].c.w / 2, n.kids[i].y);
+    if (up) for (var j = 1; j < pts.length; j += 2) pts[j] = Hh - pts[j];
+    return pts;
+  }
+
+  function fanPoints(L, n) {
+    var pts = [n.x + n.c.w / 2, n.y + n.c.h / 2];
+    for (var i = 0; i < n.kids.length; i++) {
+      var k = n.kids[i], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2, mx = (pts[0] + x2) / 2;
+      pts.push(x2, y2, mx + 0.08 * (mx - L.ox), (pts[1] + y2) / 2);   // a curve stays inside its points
+    }
+    return pts;
+  }
+
+  function boxOfPoints(key, kind, n, pts, pad) {
+    var x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    for (var i = 0; i < pts.length; i += 2) {
+      if (pts[i] < x0) x0 = pts[i];
+      if (pts[i] > x1) x1 = pts[i];
+      if (pts[i + 1] < y0) y0 = pts[i + 1];
+      if (pts[i + 1] > y1) y1 = pts[i + 1];
+    }
+    return piece(key, kind, x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad, n);
+  }
+
+  // The connectors of a piece as plain straight lines, path data alone: how they look from afar.
+  function sketchOf(s, p) {
+    var n = p.of, out = '', x1, y1, flip = s.up ? s.L.h : 0;
+    if (p.kind === 'fanEdges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h / 2;
+    } else if (p.kind === 'edges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h;
+    } else {
+      return '';
+    }
+    for (var i = 0; i < n.kids.length; i++) {
+      var k = n.kids[i], y2 = p.kind === 'fanEdges' ? k.y + k.c.h / 2 : k.y;
+      out += 'M' + one(x1) + ',' + one(flip ? flip - y1 : y1) + 'L' + one(k.x + k.c.w / 2) + ',' + one(flip ? flip - y2 : y2);
+    }
+    return out;
+  }
+
+  // The text of one piece of a scene, made once.
+  function svgOf(s, p) {
+    if (p.svg !== null) return p.svg;
+    var th = s.th, n = p.of;
+    if (p.kind === 'card') p.svg = cardSVG(n.c, p.at.x, p.at.y, th, n.gen);
+    else if (p.kind === 'list') p.svg = listSVG(n.c, p.at.x, p.at.y, th, n.gen);
+    else if (p.kind === 'edges') p.svg = edges(n, th, s.up ? function (y) { return s.L.h - y; } : function (y) { return y; });
+    else if (p.kind === 'fanEdges') p.svg = fanEdges(s.L, n, th);
+    else if (p.kind === 'ring') p.svg = ringSVG(s.L, n, th);
+    else p.svg = trunkSVG(n, s.L.h, th);
+    return p.svg;
+  }
 
   // ===== merge: a relative's copy of the tree brought back into mine =====
   // Two copies alone cannot tell a person deleted in one from a person added in the other, so the
@@ -1583,6 +1749,9 @@
     peopleText: peopleText,
     gensText: gensText,
     render: render,
+    scene: scene,
+    svgOf: svgOf,
+    sketchOf: sketchOf,
     merge: merge
   };
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
+
+#include "host/json_read.h"
 
 namespace {
 
@@ -81,6 +84,45 @@ TEST(HeadOf, RefusesWhatIsNotATree) {
     auto head = headOf(c.document);
     ASSERT_FALSE(head) << c.document;
     EXPECT_EQ(head.error().text, c.text) << c.document;
+  }
+}
+
+// The reading the check had before it read a document in one pass: the document parsed, then the
+// people object's members walked again. The one pass must give the same heads and refuse the same
+// documents.
+std::int64_t peopleCountTheLongWay(std::string_view document) {
+  auto fields = json::readDocumentObject(document);
+  if (!fields) return -1;
+  auto people = fields->raw("people");
+  if (!people || json::kindOf(*people) != json::Kind::Object) return -1;
+  std::unordered_set<std::string> keys;
+  for (auto& member : json::membersOf(*people)) keys.insert(member.key);
+  return static_cast<std::int64_t>(keys.size());
+}
+
+TEST(HeadOf, OnePassCountsAsTheFullReadingDid) {
+  const std::string documents[] = {
+      R"({"people":{"a":1,"\u0061":2,"b":{"c":{},"d":[{"e":1}]}}})",
+      R"({"People":{"a":1},"people":{"x":1,"y":2}})",
+      R"({"people":{"x":1},"PEOPLE":{"a":{},"b":{},"c":{}}})",
+      R"({"people":{"x":1},"people":null})",
+      R"({"people":{"x":{"people":{"deep":1}}},"unions":{"u":{"kids":["x"]}}})",
+      R"({"nested":{"people":{"n":1}},"people":{}})",
+      R"({"people":{"\u00e9":1,"\u00E9":2,"é":3}})",
+      R"({"people":{"a\"b":1,"a\u0022b":2}})",
+      R"( { "people" : { "a" : 1 , "b" : 2 } , "title" : "t" } )",
+      R"({"people":[{"a":1}]})",
+      R"({"people":{"a":1}} x)",
+  };
+  for (const auto& document : documents) {
+    auto head = headOf(document);
+    std::int64_t expected = peopleCountTheLongWay(document);
+    if (expected < 0) {
+      EXPECT_FALSE(head) << document;
+      continue;
+    }
+    ASSERT_TRUE(head) << document << ": " << head.error().text;
+    EXPECT_EQ(head->people, expected) << document;
   }
 }
 

@@ -8,11 +8,9 @@
   var gesture = null;   // the pointer press under way: start point, start pan, pressed element, moved
 
   function drawPreview(fit) {
-    var out = FT.render(S.tree, { credit: CREDIT, date: S.today });
+    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today });
     var canvas = $('canvas');
     var hadFocus = canvas.contains(document.activeElement);
-    // The drawing is the only markup the page inserts; the tree library escapes every text in it.
-    canvas.innerHTML = out.svg;
     canvas.style.width = out.w + 'px';
     canvas.style.height = out.h + 'px';
     S.w = out.w;
@@ -21,8 +19,11 @@
     var empty = !own(S.tree.people, S.tree.root);
     var filled = !empty && !$('emptyHint').hidden;
     $('emptyHint').hidden = !empty;
-    if (fit || filled) fitView();
-    else applyView();
+    // The view is settled before the drawing goes in, so that only what it shows is put in.
+    if (fit || filled) setView(fitted());
+    // The drawing is the only markup the page inserts; the tree library escapes every text in it.
+    showScene(out);
+    applyView();
     markSel(false);
     // A card that had the focus is drawn anew; the focus stays on the selection.
     if (hadFocus) focusCard();
@@ -34,7 +35,13 @@
 
   // The selected card is the drawing's one stop for Tab; the others are reached with the arrows.
   function markSel(centre) {
-    var id = S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
+    var id = selectedCard();
+    refreshShown(true);   // the selected card is put in wherever it stands, and marked
+    if (centre && cardsOf(id).length) centreOn(id);
+  }
+
+  function markCards() {
+    var id = selectedCard();
     var canvas = $('canvas');
     // Only the marked cards and the selected one are touched, not every card of a large family.
     canvas.querySelectorAll('.card.sel').forEach(function (card) { card.classList.remove('sel'); });
@@ -49,16 +56,14 @@
     card.setAttribute('tabindex', '0');
     // Its name for a screen reader is its own text: the name, honour, spouses and dates it shows.
     card.setAttribute('role', 'button');
-    if (centre) centreOn(card);
   }
 
   // --- The drawing by keyboard: the arrows move the selection across the cards as they are drawn.
 
+  // From the layout: a card off screen is not in the page, but the arrows may lead to it.
   function centreOf(id) {
-    var marks = cardsOf(id);
-    if (!marks.length) return null;
-    var r = marks[marks.length - 1].getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    var r = cardRect(id);
+    return r && { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   }
 
   // Up and down go to the parent or the first child, whichever is drawn that way (a tree with a
@@ -131,13 +136,13 @@
 
   // Pans a card that is near or past the stage's edges to the stage's centre; one well inside stays.
   // A card too small to read is first zoomed to a readable size about its centre.
-  function centreOn(card) {
+  function centreOn(id) {
     var s = $('stage').getBoundingClientRect();
     if (S.zoom * NAME_UNITS < READABLE_PX) {
-      var before = card.getBoundingClientRect();
+      var before = cardRect(id);
       zoomAt(SHOWN_PX / NAME_UNITS / S.zoom, before.left + before.width / 2 - s.left, before.top + before.height / 2 - s.top);
     }
-    var c = card.getBoundingClientRect();
+    var c = cardRect(id);
     var inside = c.left >= s.left + 20 && c.right <= s.right - 20 && c.top >= s.top + 20 && c.bottom <= s.bottom - 60;
     if (inside) return;
     S.panX += (s.left + s.width / 2) - (c.left + c.width / 2);
@@ -154,8 +159,7 @@
   function zoomStep(factor) {
     var stage = $('stage');
     var s = stage.getBoundingClientRect();
-    var card = $('canvas').querySelector('.card.sel');
-    var c = card && card.getBoundingClientRect();
+    var c = cardRect(selectedCard());
     if (c && c.right > s.left && c.left < s.right && c.bottom > s.top && c.top < s.bottom) {
       zoomAt(factor, c.left + c.width / 2 - s.left, c.top + c.height / 2 - s.top);
     } else {
@@ -172,9 +176,8 @@
     var s = $('stage').getBoundingClientRect();
     var box = null;
     ids.forEach(function (one) {
-      var marks = cardsOf(one);
-      if (!marks.length) return;
-      var r = marks[marks.length - 1].getBoundingClientRect();
+      var r = cardRect(one);
+      if (!r) return;
       box = box ? { l: Math.min(box.l, r.left), t: Math.min(box.t, r.top), r: Math.max(box.r, r.right), b: Math.max(box.b, r.bottom) }
         : { l: r.left, t: r.top, r: r.right, b: r.bottom };
     });
@@ -203,16 +206,30 @@
 
   function applyView() {
     $('canvas').style.transform = 'translate(' + S.panX + 'px,' + S.panY + 'px) scale(' + S.zoom + ')';
+    refreshShown(false);
   }
 
-  function fitView() {
+  // The zoom and pan that show the whole drawing, or null before there is one.
+  function fitted() {
     var stage = $('stage');
     var W = stage.clientWidth;
     var H = stage.clientHeight;
-    if (!S.w || !S.h) return;
-    S.zoom = Math.min((W - 40) / S.w, (H - 70) / S.h, FIT_MAX);
-    S.panX = (W - S.w * S.zoom) / 2;
-    S.panY = Math.max((H - 50 - S.h * S.zoom) / 2, 16);
+    if (!S.w || !S.h) return null;
+    var zoom = Math.min((W - 40) / S.w, (H - 70) / S.h, FIT_MAX);
+    return { zoom: zoom, panX: (W - S.w * zoom) / 2, panY: Math.max((H - 50 - S.h * zoom) / 2, 16) };
+  }
+
+  function setView(v) {
+    if (!v) return;
+    S.zoom = v.zoom;
+    S.panX = v.panX;
+    S.panY = v.panY;
+  }
+
+  function fitView() {
+    var v = fitted();
+    if (!v) return;
+    setView(v);
     applyView();
   }
 
@@ -255,8 +272,10 @@
     if (!gesture) return;
     $('stage').classList.remove('drag');
     var card = !gesture.moved && gesture.target.closest ? gesture.target.closest('.card') : null;
+    // From afar the cards are shapes without a card of their own in the page: found by the layout.
+    var id = card ? card.getAttribute('data-id') : !gesture.moved && shown.far ? cardAt(gesture.x, gesture.y) : '';
     gesture = null;
-    if (card && S.tree) select(card.getAttribute('data-id'), false);
+    if (id && S.tree) select(id, false);
   }
 
   function pickStyle(value) {

@@ -1,0 +1,250 @@
+  // --- What of the drawing is in the page. The whole drawing's layout is made on every redraw, but
+  // only the pieces that meet the view, and a margin around it, are put into the page: a family of
+  // tens of thousands would otherwise have the browser style and lay out every name it holds.
+  // From afar, when names are too small to read, cards are drawn as their shapes alone, a few
+  // joined paths for each part of the drawing.
+
+  // A name 17 units high is drawn as a shape below this many screen pixels: at 6 px its letters
+  // are a grey line to the eye.
+  var SHAPES_BELOW_PX = 6;
+  var SHAPES_BELOW_ZOOM = SHAPES_BELOW_PX / 17;
+  // Drawn beyond each edge of the view, as a part of its size: a pan of this much needs no work.
+  var SHOWN_MARGIN = 0.35;
+  // About this many parts of the grid over the whole drawing; each drawn as one group from afar.
+  var GRID_PARTS = 2048;
+
+  var shown = {
+    scene: null,        // FT.scene of the drawing in the page
+    frameText: '',      // the frame now in the page, to leave it alone when a redraw keeps it
+    group: null,        // the tree group, which holds the pieces in the page
+    grid: null,         // pieces by part of the drawing
+    byPerson: null,     // person id -> index of the piece that draws their card
+    far: false,         // cards drawn as shapes
+    area: null,         // what is drawn, in the tree group's units
+    els: new Map()      // key -> { el, svg, order } of every piece in the page
+  };
+
+  // Puts a new drawing into the page, keeping every element whose text did not change.
+  function showScene(s) {
+    var canvas = $('canvas');
+    shown.scene = s;
+    if (s.empty) {
+      canvas.innerHTML = s.empty;
+      shown.frameText = '';
+      shown.group = null;
+      shown.els = new Map();
+      shown.grid = null;
+      shown.byPerson = new Map();
+      return;
+    }
+    var frameText = s.open + s.deco + s.group + '</g>' + s.foot + '</svg>';
+    if (frameText !== shown.frameText || !shown.group || !canvas.contains(shown.group)) {
+      // The frame is the drawing's own markup, made and escaped by the tree library.
+      canvas.innerHTML = s.open + s.deco + s.group.replace('<g ', '<g class="tree" ') + '</g>' + s.foot + '</svg>';
+      shown.frameText = frameText;
+      shown.group = canvas.querySelector('g.tree');
+      shown.els.forEach(function (e) { shown.group.appendChild(e.el); });
+    }
+    shown.grid = gridOf(s);
+    shown.byPerson = new Map();
+    s.pieces.forEach(function (p, i) {
+      if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
+    });
+    shown.area = null;
+    refreshShown(true);
+  }
+
+  // The pieces by the parts of the drawing they meet.
+  function gridOf(s) {
+    var x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    s.pieces.forEach(function (p) {
+      x0 = Math.min(x0, p.x); y0 = Math.min(y0, p.y);
+      x1 = Math.max(x1, p.x + p.w); y1 = Math.max(y1, p.y + p.h);
+    });
+    var size = Math.max(300, Math.sqrt((x1 - x0) * (y1 - y0) / GRID_PARTS));
+    var cols = Math.max(1, Math.ceil((x1 - x0) / size)), rows = Math.max(1, Math.ceil((y1 - y0) / size));
+    var parts = new Array(cols * rows);
+    for (var k = 0; k < parts.length; k++) parts[k] = [];
+    s.pieces.forEach(function (p, i) {
+      var c0 = Math.floor((p.x - x0) / size), c1 = Math.min(cols - 1, Math.floor((p.x + p.w - x0) / size));
+      var r0 = Math.floor((p.y - y0) / size), r1 = Math.min(rows - 1, Math.floor((p.y + p.h - y0) / size));
+      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) parts[r * cols + c].push(i);
+    });
+    return { x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [] };
+  }
+
+  // Indexes of the parts of the grid that meet an area.
+  function partsIn(g, a) {
+    var out = [];
+    var c0 = Math.max(0, Math.floor((a.x0 - g.x0) / g.size)), c1 = Math.min(g.cols - 1, Math.floor((a.x1 - g.x0) / g.size));
+    var r0 = Math.max(0, Math.floor((a.y0 - g.y0) / g.size)), r1 = Math.min(g.rows - 1, Math.floor((a.y1 - g.y0) / g.size));
+    for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) out.push(r * g.cols + c);
+    return out;
+  }
+
+  // Indexes of the pieces that meet an area, in drawing order.
+  function piecesIn(a) {
+    var g = shown.grid, s = shown.scene, seen = new Set(), out = [];
+    partsIn(g, a).forEach(function (k) {
+      g.parts[k].forEach(function (i) {
+        if (seen.has(i)) return;
+        seen.add(i);
+        var p = s.pieces[i];
+        if (p.x <= a.x1 && p.x + p.w >= a.x0 && p.y <= a.y1 && p.y + p.h >= a.y0) out.push(i);
+      });
+    });
+    return out.sort(function (a, b) { return a - b; });
+  }
+
+  // The part of the drawing in the stage, in the tree group's units, grown by `margin` of its size.
+  function viewArea(margin) {
+    var s = shown.scene, stage = $('stage');
+    var x0 = -S.panX / S.zoom - s.ox, y0 = -S.panY / S.zoom - s.oy;
+    var w = stage.clientWidth / S.zoom, h = stage.clientHeight / S.zoom;
+    return { x0: x0 - w * margin, y0: y0 - h * margin, x1: x0 + w * (1 + margin), y1: y0 + h * (1 + margin) };
+  }
+
+  function holds(outer, inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+  }
+
+  // Brings the pieces in the page up to the view. Nothing changes while the view stays inside what
+  // is drawn; `always` looks again all the same (after a redraw or a new selection).
+  function refreshShown(always) {
+    var s = shown.scene;
+    if (!s || s.empty || !shown.group) {
+      markCards();
+      return;
+    }
+    var far = S.zoom < SHAPES_BELOW_ZOOM;
+    if (!always && far === shown.far && shown.area && holds(shown.area, viewArea(0))) return;
+    if (far !== shown.far) {
+      shown.els.forEach(function (e) { e.el.remove(); });
+      shown.els = new Map();
+      shown.far = far;
+    }
+    shown.area = viewArea(SHOWN_MARGIN);
+    var wanted = [];
+    if (far) {
+      // The rings and the trunk reach across many parts: each is put in once, under the parts.
+      piecesIn(shown.area).forEach(function (i) {
+        var p = s.pieces[i];
+        if (p.kind === 'ring' || p.kind === 'trunk') wanted.push({ key: p.key, order: i - s.pieces.length, svg: pieceSVG(p) });
+      });
+      partsIn(shown.grid, shown.area).forEach(function (k) {
+        if (shown.grid.parts[k].length) wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k) });
+      });
+    } else {
+      piecesIn(shown.area).forEach(function (i) {
+        wanted.push({ key: s.pieces[i].key, order: i, svg: pieceSVG(s.pieces[i]) });
+      });
+    }
+    // The selected card is always in the page, on top from afar: the keyboard's stop and its outline.
+    var sel = shown.byPerson.get(selectedCard());
+    if (sel !== undefined && (far || !wanted.some(function (w) { return w.order === sel; }))) {
+      wanted.push({ key: s.pieces[sel].key, order: far ? Infinity : sel, svg: pieceSVG(s.pieces[sel]) });
+      if (!far) wanted.sort(function (a, b) { return a.order - b.order; });
+    }
+    // A card put in anew carries no mark yet; the selection's is set again.
+    if (putPieces(wanted) || always) markCards();
+  }
+
+  // A piece as one element: connectors and the trunk are several, so they go in a group of their own.
+  function pieceSVG(p) {
+    var svg = FT.svgOf(shown.scene, p);
+    return p.kind === 'card' || p.kind === 'list' ? svg : '<g>' + svg + '</g>';
+  }
+
+  // Makes the page hold exactly the wanted pieces, in their order; a piece already there with the
+  // same text stays as it is.
+  function putPieces(wanted) {
+    var els = shown.els, keep = new Map(), fresh = [];
+    wanted.forEach(function (w) {
+      var old = els.get(w.key);
+      if (old && old.svg === w.svg) {
+        old.order = w.order;
+        keep.set(w.key, old);
+      } else {
+        var e = { el: null, svg: w.svg, order: w.order };
+        keep.set(w.key, e);
+        fresh.push(e);
+      }
+    });
+    els.forEach(function (e, key) { if (keep.get(key) !== e) e.el.remove(); });
+    if (fresh.length) {
+      var scratch = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+      scratch.innerHTML = fresh.map(function (e) { return e.svg; }).join('');
+      var made = scratch.children;
+      for (var i = 0; i < fresh.length; i++) fresh[i].el = made[i];
+    }
+    var group = shown.group, at = group.firstChild;
+    wanted.forEach(function (w) {
+      var e = keep.get(w.key);
+      if (e.el === at) at = at.nextSibling;
+      else group.insertBefore(e.el, at);
+    });
+    shown.els = keep;
+    return fresh.length;
+  }
+
+  // One part of the drawing from afar: its connectors as plain lines and its cards as filled
+  // boxes, a path for each outline colour. Made once for each drawing.
+  function sketchSVG(k) {
+    var g = shown.grid, s = shown.scene;
+    if (g.sketches[k] !== undefined) return g.sketches[k];
+    var lines = '', boxes = new Map();
+    g.parts[k].forEach(function (i) {
+      var p = s.pieces[i];
+      if (p.kind === 'card' || p.kind === 'list') {
+        var b = p.box;
+        boxes.set(p.line, (boxes.get(p.line) || '') + 'M' + b.x.toFixed(1) + ',' + b.y.toFixed(1) + 'h' + b.w.toFixed(1) +
+          'v' + b.h.toFixed(1) + 'h' + (-b.w).toFixed(1) + 'z');
+      } else if (p.kind === 'edges' || p.kind === 'fanEdges') {
+        lines += FT.sketchOf(s, p);
+      }
+    });
+    var th = s.th, out = '<g>';
+    if (lines) {
+      out += '<path d="' + lines + '" fill="none" stroke="' + th.line + '" stroke-width="' + th.lineW + '"/>';
+    }
+    boxes.forEach(function (d, line) {
+      out += '<path d="' + d + '" fill="' + th.card + '" stroke="' + line + '" stroke-width="1.6"/>';
+    });
+    g.sketches[k] = out + '</g>';
+    return g.sketches[k];
+  }
+
+  // The family member whose card stands for the selection (a married-in spouse has none).
+  function selectedCard() {
+    return S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
+  }
+
+  // A person's card on screen: the card's own element when it is in the page (its shadow and frame
+  // included), else from the layout.
+  function cardRect(id) {
+    var marks = cardsOf(id);
+    if (marks.length) return marks[marks.length - 1].getBoundingClientRect();
+    var s = shown.scene;
+    var b = s && s.cards && s.cards.get(id);
+    if (!b) return null;
+    var c = $('canvas').getBoundingClientRect();
+    var left = c.left + (s.ox + b.x) * S.zoom, top = c.top + (s.oy + b.y) * S.zoom;
+    var w = b.w * S.zoom, h = b.h * S.zoom;
+    return { left: left, top: top, right: left + w, bottom: top + h, width: w, height: h };
+  }
+
+  // The person whose card is under a point of the screen, or "".
+  function cardAt(x, y) {
+    var s = shown.scene;
+    if (!s || s.empty) return '';
+    var c = $('canvas').getBoundingClientRect();
+    var tx = (x - c.left) / S.zoom - s.ox, ty = (y - c.top) / S.zoom - s.oy;
+    var found = '';
+    piecesIn({ x0: tx, y0: ty, x1: tx, y1: ty }).forEach(function (i) {
+      (s.pieces[i].ids || []).forEach(function (id) {
+        var b = s.cards.get(id);
+        if (tx >= b.x && tx <= b.x + b.w && ty >= b.y && ty <= b.y + b.h) found = id;
+      });
+    });
+    return found;
+  }
