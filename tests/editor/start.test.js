@@ -103,7 +103,7 @@ test('a deleted tree comes back from the toast and from the list; purging asks i
     assert.strictEqual(await page.isHidden('#deleted'), true, 'nothing deleted, nothing shown');
     const card = page.locator('.tcard', { hasText: 'משפחת לוי' });
     const remove = async () => {
-      await card.locator('button').click();
+      await card.locator('button.x').click();
       await page.click('#askYes');
       await page.waitForSelector('#deleted:not([hidden])');
       assert.ok(!fs.existsSync(file));
