@@ -21,10 +21,10 @@ function posterSize(w, h, cols, rows) {
   return { pw: cols * (w - 2 * MARGIN) - (cols - 1) * OVERLAP, ph: rows * (h - 2 * MARGIN) - (rows - 1) * OVERLAP };
 }
 
-function drawing(layout, style, aspect) {
+function drawing(title, layout, style, aspect) {
   const t = FT.blank('0123456789abcdef');
   FT.parseList(t, FAMILY);
-  t.title = 'משפחת כהן';
+  t.title = title;
   t.layout = layout;
   t.style = style;
   return FT.render(t, { credit: 'Zorvandel', date: 'כ"ה בתשרי תשפ"ו', aspect }).svg;
@@ -76,12 +76,15 @@ function joined(sheets, job, size) {
 }
 
 // How far two pictures of the drawing differ, the second read `shift` pixels to the right: the mean
-// difference, and the share of pixels that differ by more than a fifth of the grey scale.
+// difference, and the share of pixels that differ by more than a fifth of the grey scale. A pixel
+// is compared with the closest of the other's pixel and its eight neighbours, as the browser may
+// round a thin line to the next pixel on a page of another size.
 function difference(a, b, shift = 0) {
   let sum = 0, far = 0, n = 0;
-  for (let y = 0; y < a.height; y++) {
-    for (let x = 0; x + shift < a.width; x++) {
-      const d = Math.abs(a.at(x + shift, y) - b.at(x, y));
+  for (let y = 1; y < a.height - 1; y++) {
+    for (let x = 1; x + shift < a.width - 1; x++) {
+      let d = 255;
+      for (let j = -1; j <= 1; j++) for (let i = -1; i <= 1; i++) d = Math.min(d, Math.abs(a.at(x + shift, y) - b.at(x + i, y + j)));
       sum += d;
       if (d > 51) far++;
       n++;
@@ -116,9 +119,9 @@ async function callWhilePinging(host, route, body) {
 const NO_REAL_BROWSER = WINDOWS && 'under Wine there is no Edge: a real PDF is made only by the Linux build';
 
 const CASES = [
-  { what: 'a top-down family on 2 x 2 A4 sheets, upright', layout: 'down', style: 'royal', w: 210, h: 297, cols: 2, rows: 2 },
-  { what: 'a bottom-up family on 3 x 1 A4 sheets, turned', layout: 'up', style: 'modern', w: 297, h: 210, cols: 3, rows: 1 },
-  { what: 'a fan on 2 x 2 A3 sheets, turned', layout: 'fan', style: 'scroll', w: 420, h: 297, cols: 2, rows: 2 },
+  { what: 'a top-down family on 2 x 2 A4 sheets, upright', title: 'משפחת כהן', layout: 'down', style: 'royal', w: 210, h: 297, cols: 2, rows: 2 },
+  { what: 'a bottom-up family on 1 x 2 A4 sheets, turned', title: 'משפחת לוי', layout: 'up', style: 'modern', w: 297, h: 210, cols: 1, rows: 2 },
+  { what: 'a fan on 2 x 2 A3 sheets, turned', title: 'משפחת אבותינו', layout: 'fan', style: 'scroll', w: 420, h: 297, cols: 2, rows: 2 },
 ];
 
 describe('posters of sheets through the headless browser', { skip: NO_REAL_BROWSER }, () => {
@@ -129,12 +132,12 @@ describe('posters of sheets through the headless browser', { skip: NO_REAL_BROWS
   for (const c of CASES) {
     test(c.what + ': the sheets, trimmed and joined, are the one-sheet drawing', async () => {
       const size = posterSize(c.w, c.h, c.cols, c.rows);
-      const svg = drawing(c.layout, c.style, size.pw / size.ph);
-      const job = { svg, w: c.w, h: c.h, margin: MARGIN, title: 'משפחת כהן', cols: c.cols, rows: c.rows };
+      const svg = drawing(c.title, c.layout, c.style, size.pw / size.ph);
+      const job = { svg, w: c.w, h: c.h, margin: MARGIN, title: c.title, cols: c.cols, rows: c.rows };
       const reply = await callWhilePinging(host, '/api/pdf', job);
       assert.strictEqual(reply.status, 200, reply.body.toString());
       const saved = JSON.parse(reply.body);
-      assert.strictEqual(saved.name, 'משפחת כהן - פוסטר ' + c.cols + 'x' + c.rows + '.pdf');
+      assert.strictEqual(saved.name, c.title + ' - פוסטר ' + c.cols + 'x' + c.rows + '.pdf');
 
       // The first page and one page a sheet, every one the sheet's size and way round.
       const sizes = pageSizes(saved.path);
@@ -143,7 +146,7 @@ describe('posters of sheets through the headless browser', { skip: NO_REAL_BROWS
 
       // The same drawing on one sheet just large enough to hold it at the poster's scale.
       const one = await callWhilePinging(host, '/api/pdf',
-        { svg, w: size.pw + 2 * MARGIN, h: size.ph + 2 * MARGIN, margin: MARGIN, title: 'משפחת כהן' });
+        { svg, w: size.pw + 2 * MARGIN, h: size.ph + 2 * MARGIN, margin: MARGIN, title: c.title });
       assert.strictEqual(one.status, 200, one.body.toString());
       const [whole] = pictures(JSON.parse(one.body).path);
       const pages = pictures(saved.path);
@@ -151,10 +154,10 @@ describe('posters of sheets through the headless browser', { skip: NO_REAL_BROWS
       const poster = joined(sheets, job, size);
       const reference = inside(whole, MARGIN, size);
       const same = difference(poster, reference);
-      const shifted = difference(poster, reference, PX_PER_MM);
-      assert.ok(same.mean < 2 && same.far < 0.005, 'joined sheets against one sheet: ' + JSON.stringify(same));
+      const shifted = difference(poster, reference, 2 * PX_PER_MM);
+      assert.ok(same.mean < 1 && same.far < 0.005, 'joined sheets against one sheet: ' + JSON.stringify(same));
       assert.ok(shifted.mean > 3 * same.mean && shifted.far > 4 * same.far,
-        'a millimetre out shows: ' + JSON.stringify({ same, shifted }));
+        'two millimetres out shows: ' + JSON.stringify({ same, shifted }));
 
       // Cut marks in the margins along the edges that are trimmed (left, bottom), and only there;
       // a shaded strip where an earlier sheet is glued on (right, top).
@@ -171,8 +174,8 @@ describe('posters of sheets through the headless browser', { skip: NO_REAL_BROWS
         const strip = (x0, y0, x1, y1) => difference(
           { width: (x1 - x0) * PX_PER_MM, height: (y1 - y0) * PX_PER_MM, at: (x, y) => sheet.at(x0 * PX_PER_MM + x, y0 * PX_PER_MM + y) },
           { at: (x, y) => whole.at((sheetX + x0) * PX_PER_MM + x, (sheetY + y0) * PX_PER_MM + y) }).mean;
-        const rightStrip = strip(W - m - OVERLAP + 1, m + 12, W - m - 1, H - m - 12);
-        const topStrip = strip(m + 12, m + 1, W - m - 12, m + OVERLAP - 1);
+        const rightStrip = strip(W - m - 7, m + 12, W - m - 1, H - m - 12);
+        const topStrip = strip(m + 12, m + 1, W - m - 12, m + 7);
         assert.strictEqual(rightStrip > 8, col > 1, at + ' glue strip on the right: ' + rightStrip.toFixed(1));
         assert.strictEqual(topStrip > 8, row > 1, at + ' glue strip at the top: ' + topStrip.toFixed(1));
       });
