@@ -99,6 +99,10 @@ std::string fileName(std::string_view title) {
   return utf8(name);
 }
 
+std::string posterFileName(std::string_view title, int cols, int rows) {
+  return fileName(title) + " - פוסטר " + std::to_string(cols) + "x" + std::to_string(rows);
+}
+
 std::filesystem::path uniquePath(const std::filesystem::path& folder, std::string_view name,
                                  std::string_view extension) {
   // Past 999 the numbers go on, since an existing file must never be overwritten.

@@ -9,6 +9,10 @@
 // that Windows takes for a device ("NUL" becomes "NUL_"). Never empty.
 std::string fileName(std::string_view title);
 
+// The file name of a poster of `cols` by `rows` sheets: the tree's file name and the grid, as in
+// "משפחת כהן - פוסטר 3x4".
+std::string posterFileName(std::string_view title, int cols, int rows);
+
 // The first free path in `folder` among name+extension, "name (2)"+extension, "name (3)"... The
 // extension comes with its dot (".pdf"). The name is taken by making an empty file there in one
 // step, so an existing file is never chosen, not even one made by another writer a moment ago;

@@ -36,7 +36,8 @@ Result<Reply> routePdf(App& app, const Request& request) {
   const Fail cannot{"לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור \"שמירה כ-PDF\"."};
   // The name is taken at once, so a second run at the same time gets a name and a ".part" file
   // of its own.
-  std::filesystem::path target = uniquePath(folder, fileName(kept->title), ".pdf");
+  std::string name = kept->cols ? posterFileName(kept->title, kept->cols, kept->rows) : fileName(kept->title);
+  std::filesystem::path target = uniquePath(folder, name, ".pdf");
   if (target.empty()) return cannot;
   PrintKey key(kept);  // good until the browser is done, and shows this run's job
   if (key.text().empty() || !makePDF(pdfAddress(key), target)) {

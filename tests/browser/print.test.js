@@ -167,6 +167,56 @@ describe('the print page', () => {
     await page.close();
   });
 
+  test('a poster: a first page, then each sheet a window onto the one drawing, with its marks in its margins', async () => {
+    const t = FT.blank('0123456789abcdef');
+    FT.parseList(t, ['אב המשפחה'].concat(Array.from({ length: 40 }, (_, i) => '    ילד ' + (i + 1))).join('\n'));
+    const cols = 3, rows = 2, pw = cols * 277 - 20, ph = rows * 190 - 10;
+    const svg = FT.render(t, { credit: 'Zorvandel', date: '', aspect: pw / ph }).svg;
+    await postJob({ svg, w: 297, h: 210, margin: 10, title: 'פוסטר', cols, rows });
+    const page = await browser.newPage();
+    await page.goto('http://127.0.0.1:47827/print?k=' + host.token);
+    await page.emulateMedia({ media: 'print' });
+    const r = await page.evaluate(() => {
+      const sheets = Array.from(document.querySelectorAll('.page.sheet'), (sheet) => {
+        const shown = Array.from(sheet.querySelectorAll('use'), (use) => document.getElementById(use.getAttribute('href').slice(1)));
+        return {
+          label: sheet.querySelector('.label').textContent,
+          cuts: sheet.querySelectorAll('.cut line').length,
+          glue: sheet.querySelectorAll('.glue rect').length,
+          next: Array.from(sheet.querySelectorAll('.next text'), (text) => text.textContent).sort(),
+          missing: shown.filter((node) => !node).length,
+          cards: shown.filter((node) => node && node.classList.contains('card')).length,
+        };
+      });
+      const box = document.querySelector('.page.sheet').getBoundingClientRect();
+      return { sheets, pages: document.querySelectorAll('.page').length, cards: document.querySelectorAll('.card').length,
+        rule: document.getElementById('pg').textContent, sheet: [box.width, box.height],
+        breaks: Array.from(document.querySelectorAll('.page'), (p) => getComputedStyle(p).breakAfter) };
+    });
+    assert.strictEqual(r.rule, '@page{size:297mm 210mm;margin:0}');
+    assert.ok(Math.abs(r.sheet[0] / PX_PER_MM - 297) < 0.3 && Math.abs(r.sheet[1] / PX_PER_MM - 210) < 0.3, String(r.sheet));
+    assert.strictEqual(r.pages, 1 + cols * rows);
+    assert.deepStrictEqual(r.breaks, ['page', 'page', 'page', 'page', 'page', 'page', 'auto'], 'one sheet a page, no blank page after');
+    const label = (row, col) => 'שורה ' + row + ' · טור ' + col;
+    r.sheets.forEach((sheet, i) => {
+      const row = Math.floor(i / cols) + 1, col = (i % cols) + 1;
+      // Read from the top right: cut where a later sheet lies (left, below), glue where an earlier one does.
+      assert.strictEqual(sheet.label, label(row, col));
+      assert.strictEqual(sheet.cuts, 2 * ((col < cols) + (row < rows)), sheet.label + ' cut marks');
+      assert.strictEqual(sheet.glue, (col > 1) + (row > 1), sheet.label + ' glue strips');
+      const next = [[row - 1, col], [row + 1, col], [row, col - 1], [row, col + 1]]
+        .filter(([a, b]) => a >= 1 && a <= rows && b >= 1 && b <= cols).map(([a, b]) => label(a, b)).sort();
+      assert.deepStrictEqual(sheet.next, next, sheet.label + ' arrows');
+      assert.strictEqual(sheet.missing, 0);
+    });
+    // The drawing is in the page once; the sheets show its cards by reference, each card on the
+    // sheet it falls on, or on two or four where sheets share a strip.
+    assert.strictEqual(r.cards, (svg.match(/class="card"/g) || []).length);
+    const shown = r.sheets.reduce((sum, sheet) => sum + sheet.cards, 0);
+    assert.ok(shown >= r.cards && shown < 1.6 * r.cards, shown + ' cards shown of ' + r.cards);
+    await page.close();
+  });
+
   test('with auto=1 it opens the print dialog by itself after 400 ms and closes after printing', async () => {
     const url = await postJob({ svg: drawing(1), w: 210, h: 210, margin: 5, title: 'auto' });
     assert.strictEqual(url, '/print?k=' + host.token + '&auto=1');

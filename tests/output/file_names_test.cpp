@@ -50,6 +50,12 @@ TEST(FileName, TitlesBecomeSafeNames) {
 }
 
 // Windows writes to the device, not a file, when the part before the first dot is a device's name.
+TEST(FileName, PostersCarryTheirGrid) {
+  EXPECT_EQ(posterFileName("משפחת כהן", 3, 4), "משפחת כהן - פוסטר 3x4");
+  EXPECT_EQ(posterFileName(" ./:", 1, 2), "עץ משפחה - פוסטר 1x2");
+  EXPECT_EQ(posterFileName("NUL", 8, 8), "NUL_ - פוסטר 8x8");
+}
+
 TEST(FileName, DeviceNamesBecomeFiles) {
   const NameCase cases[] = {
       {"NUL", "NUL_", "the null device"},

@@ -134,6 +134,16 @@ TEST_F(PdfRun, TwoRunsOfOneTreeTakeThePlainAndTheNumberedName) {
   EXPECT_EQ(outputFiles(), (std::vector<std::string>{"כהן (2).pdf", "כהן.pdf"}));
 }
 
+TEST_F(PdfRun, APosterIsNamedWithItsGridOfColumnsByRows) {
+  installBrowser("chromium", "/usr/bin/head -c 1000 /dev/zero > \"$out\"");
+  Request request;
+  request.body = "{\"svg\":\"<svg></svg>\",\"w\":210,\"h\":297,\"margin\":10,\"title\":\"משפחת כהן\","
+                 "\"cols\":3,\"rows\":4}";
+  auto reply = routePdf(app, request);
+  ASSERT_TRUE(reply.ok()) << reply.error().text;
+  EXPECT_EQ(outputFiles(), (std::vector<std::string>{"משפחת כהן - פוסטר 3x4.pdf"}));
+}
+
 TEST_F(PdfRun, TwoRunsAtOnceEachHaveTheirOwnNameAndPartFile) {
   // Each stand-in waits, then writes its own pid into the part file it was given.
   installBrowser("chromium", "/bin/sleep 0.5\n{ echo $$; /usr/bin/head -c 1200 /dev/zero; } > \"$out\"");

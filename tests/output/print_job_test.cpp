@@ -79,6 +79,54 @@ TEST(ReadPrint, KeepsTheFieldsWithTheDrawingTrimmed) {
   EXPECT_EQ(job->title, "משפחת כהן");
 }
 
+std::string posterBody(const std::string& w, const std::string& h, const std::string& margin,
+                       const std::string& cols, const std::string& rows) {
+  return "{\"svg\":\"<svg></svg>\",\"w\":" + w + ",\"h\":" + h + ",\"margin\":" + margin +
+         ",\"title\":\"כהן\",\"cols\":" + cols + ",\"rows\":" + rows + "}";
+}
+
+TEST(ReadPrint, PostersTakeTheirGridOnlyOnHomePrinterSheets) {
+  const std::string kBadGrid = "חלוקת הפוסטר לדפים לא תקינה";
+  const std::string kBadMargin = "שולי הדף לא תקינים";
+  const ReadCase cases[] = {
+      {posterBody("210", "297", "10", "3", "4"), "", "A4 portrait, 3 by 4"},
+      {posterBody("297", "210", "10", "1", "2"), "", "A4 landscape, the smallest grid"},
+      {posterBody("420", "297", "10", "8", "8"), "", "A3 landscape, the largest grid"},
+      {posterBody("297", "420", "5", "2", "1"), "", "the narrowest margin"},
+      {posterBody("297", "420", "20", "2", "1"), "", "the widest margin"},
+      {posterBody("210", "297", "10", "0", "0"), "", "no grid: one sheet"},
+      {posterBody("210", "297", "10", "null", "null"), "", "null grid: one sheet"},
+      {posterBody("210", "297", "10", "1", "1"), kBadGrid, "one sheet is no poster"},
+      {posterBody("210", "297", "10", "9", "2"), kBadGrid, "nine columns"},
+      {posterBody("210", "297", "10", "2", "9"), kBadGrid, "nine rows"},
+      {posterBody("210", "297", "10", "3", "0"), kBadGrid, "columns without rows"},
+      {posterBody("210", "297", "10", "0", "3"), kBadGrid, "rows without columns"},
+      {posterBody("210", "297", "10", "-2", "-2"), kBadGrid, "negative grid"},
+      {posterBody("210", "297", "10", "2.5", "2"), kBadGrid, "half a column"},
+      {posterBody("210", "297", "10", "1e9", "2"), kBadGrid, "a huge grid"},
+      {posterBody("210", "297", "10", "\"3\"", "2"), kTooBig, "grid as text"},
+      {posterBody("594", "420", "10", "2", "2"), kBadSize, "A2 sheets are printed whole"},
+      {posterBody("215.9", "279.4", "10", "2", "2"), kBadSize, "a sheet of another size"},
+      {posterBody("210", "297", "4.9", "2", "2"), kBadMargin, "a margin too narrow for the labels"},
+      {posterBody("210", "297", "20.1", "2", "2"), kBadMargin, "a margin wider than allowed"},
+      {posterBody("210", "297", "-10", "2", "2"), kBadMargin, "a negative margin"},
+      {posterBody("210", "2001", "10", "2", "2"), kBadSize, "the paper's own limits first"},
+  };
+  for (const auto& c : cases) {
+    auto job = readPrint(c.body);
+    if (c.failure.empty()) {
+      EXPECT_TRUE(job.ok()) << c.why << ": " << (job ? "" : job.error().text);
+    } else {
+      ASSERT_FALSE(job.ok()) << c.why;
+      EXPECT_EQ(job.error().text, c.failure) << c.why;
+    }
+  }
+  auto job = readPrint(posterBody("210", "297", "10", "3", "4"));
+  ASSERT_TRUE(job.ok());
+  EXPECT_EQ(job->cols, 3);
+  EXPECT_EQ(job->rows, 4);
+}
+
 PrintJob sampleJob() {
   return PrintJob{"<svg><text>&lt;/script&gt;</script><!-- & --></text></svg>", 297, 420, 8,
                   "<b>כהן</b>"};
@@ -101,6 +149,19 @@ TEST(PrintPage, JobBecomesAScriptLiteralThatCannotCloseTheScript) {
   ASSERT_EQ(members.size(), 5u);
   const char* order[] = {"svg", "w", "h", "margin", "title"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(members[i].key, order[i]);
+}
+
+TEST(PrintPage, OneSheetIsWrittenAsEverAndAPosterAddsItsGrid) {
+  const std::string oneSheet = "{\"svg\":\"\\u003csvg/\\u003e\",\"w\":297,\"h\":420,\"margin\":8,\"title\":\"t\"}";
+  for (const char* grid : {"", ",\"cols\":0,\"rows\":0", ",\"cols\":null,\"rows\":null"}) {
+    auto job = readPrint("{\"svg\":\"<svg/>\",\"w\":297,\"h\":420,\"margin\":8,\"title\":\"t\"" + std::string(grid) + "}");
+    ASSERT_TRUE(job.ok()) << grid;
+    EXPECT_EQ(printJobScript(*job), oneSheet) << grid;
+  }
+  auto poster = readPrint("{\"svg\":\"<svg/>\",\"w\":297,\"h\":210,\"margin\":10,\"title\":\"t\",\"rows\":4,\"cols\":3}");
+  ASSERT_TRUE(poster.ok());
+  EXPECT_EQ(printJobScript(*poster),
+            "{\"svg\":\"\\u003csvg/\\u003e\",\"w\":297,\"h\":210,\"margin\":10,\"title\":\"t\",\"cols\":3,\"rows\":4}");
 }
 
 TEST(PrintPage, NumbersAreWrittenInShortestForm) {

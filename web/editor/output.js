@@ -9,6 +9,8 @@
   };
   var MM_PER_UNIT = 0.2646;
   var NAME_UNITS = 17;
+  var READABLE_MM = 2.2;     // a printed name below this is too small to read
+  var COMFORTABLE_MM = 3;    // from this on it reads without effort
   var PNG_SCALE_MAX = 3;
   var PNG_SIDE_MAX = 9000;
   var PNG_SIDE_MIN = 600;
@@ -20,6 +22,7 @@
 
   function paper() {
     var v = chosenSize() || 'A3';
+    if (v === 'poster') return posterPaper();
     var ratio = S.w / S.h;
     if (v === 'fit') {
       var w = 420;
@@ -39,21 +42,40 @@
     return S.tree.title || 'עץ משפחה';
   }
 
+  // The drawing is made in the proportions of the area it is printed on: inside the margins of one
+  // sheet, or the whole poster; "fit" keeps the drawing's own.
   function job() {
     var pp = paper();
-    var aspect = pp.size === 'fit' ? 0 : (pp.W - 2 * pp.margin) / (pp.H - 2 * pp.margin);
+    var aspect = pp.size === 'fit' ? 0 : pp.size === 'poster' ? pp.pw / pp.ph : (pp.W - 2 * pp.margin) / (pp.H - 2 * pp.margin);
     var out = FT.render(S.tree, { credit: CREDIT, date: S.today, aspect: aspect });
-    return { svg: out.svg, w: pp.W, h: pp.H, margin: pp.margin, title: treeTitle() };
+    var made = { svg: out.svg, w: pp.W, h: pp.H, margin: pp.margin, title: treeTitle() };
+    if (pp.size === 'poster') {
+      made.cols = pp.cols;
+      made.rows = pp.rows;
+    }
+    return made;
+  }
+
+  // The printed height of a name, in millimetres, when the preview's drawing is enlarged to fill
+  // an area of w by h millimetres.
+  function nameHeight(w, h) {
+    return NAME_UNITS * MM_PER_UNIT * Math.min(w / (S.w * MM_PER_UNIT), h / (S.h * MM_PER_UNIT));
+  }
+
+  // The note's sentence on a name of that height, with the advice for one too small to read.
+  function legibility(nameMM, advice) {
+    var text = 'שם יודפס בגובה של כ-' + nameMM.toFixed(1) + ' מ"מ';
+    return text + (nameMM < READABLE_MM ? '. זה קטן מדי לקריאה, ' + advice : nameMM < COMFORTABLE_MM ? '. קטן, אבל קריא.' : '.');
   }
 
   function noteSize() {
     var pp = paper();
+    if (pp.size === 'poster') {
+      $('oNote').textContent = posterNote(pp);
+      return;
+    }
     var people = FT.count(S.tree).people;
-    var scale = Math.min((pp.W - 2 * pp.margin) / (S.w * MM_PER_UNIT), (pp.H - 2 * pp.margin) / (S.h * MM_PER_UNIT));
-    var nameMM = NAME_UNITS * MM_PER_UNIT * scale;
-    var shown = nameMM.toFixed(1);
-    var text = 'בגודל הזה, שם יודפס בגובה של כ-' + shown + ' מ"מ';
-    text += nameMM < 2.2 ? '. זה קטן מדי לקריאה, כדאי לבחור דף גדול יותר.' : nameMM < 3 ? '. קטן, אבל קריא.' : '.';
+    var text = 'בגודל הזה, ' + legibility(nameHeight(pp.W - 2 * pp.margin, pp.H - 2 * pp.margin), 'כדאי לבחור דף גדול יותר.');
     if (people > 80 && pp.size === 'A4') text += ' לעץ גדול כמו שלכם מומלץ A2 ומעלה.';
     $('oNote').textContent = text;
   }
@@ -66,13 +88,19 @@
     if (radio) radio.checked = true;
     var parts = String(S.folder || '').split(/[\\/]/);
     $('oFolderName').textContent = parts[parts.length - 1] || 'עצי משפחה';
+    showPosterOptions();
     noteSize();
     openDialog($('outDlg'), document.querySelector('#sizes input[name=size]:checked'));
   }
 
   function pickSize() {
     S.prefs.size = chosenSize();
+    showPosterOptions();
     noteSize();
+    storePrefs();
+  }
+
+  function storePrefs() {
     call('/api/prefs', { last: S.tree.id, prefs: S.prefs }).catch(function () {});
   }
 
@@ -280,4 +308,5 @@
     $('oShare').addEventListener('click', shareTree);
     $('oList').addEventListener('click', copyList);
     $('oFolder').addEventListener('click', function () { openPath(''); });
+    bindPoster();
   }
