@@ -30,7 +30,7 @@ test('a version seen read-only, restored, and the restore undone', async () => {
     await page.waitForSelector('#verDlg:not([hidden]) #verList .li');
     assert.strictEqual(await page.isHidden('#outDlg'), true);
     const rows = await page.$$eval('#verList .li', (rs) => rs.map((r) => r.querySelector('small').textContent));
-    assert.deepStrictEqual(rows, ['משפחת משה · 3 נפשות', 'משה לבדו · 1 נפשות'], 'newest first');
+    assert.deepStrictEqual(rows, ['משפחת משה · 3 נפשות', 'משה לבדו · נפש אחת'], 'newest first');
     assert.strictEqual(await page.isDisabled('#verRestore'), true);
 
     // Seen in the dialog's preview; the tree and the editor's own drawing stay as they are.
@@ -44,7 +44,7 @@ test('a version seen read-only, restored, and the restore undone', async () => {
 
     await page.click('#verRestore');
     await page.waitForSelector('#verDlg', { state: 'hidden' });
-    assert.strictEqual(await page.textContent('#sub'), 'משה לבדו · 1 נפשות · 1 דורות');
+    assert.strictEqual(await page.textContent('#sub'), 'משה לבדו · נפש אחת · דור אחד');
     assert.strictEqual(fs.readFileSync(treeFile, 'utf8'), JSON.stringify(weekAgo));
     const kept = fs.readdirSync(versionsDir).sort();
     assert.strictEqual(kept.length, 3, 'the state before the restore is kept');
