@@ -1,5 +1,6 @@
 // The people list's search on a family of 5,000 in Chromium against the real host: the time of one
-// keystroke, from the input to the narrowed list laid out, over a run of typed letters.
+// keystroke, from the input to the narrowed list laid out, over a run of typed letters (the field
+// entered first, as a user clicks or presses Ctrl+F before typing).
 // Run: flock /tmp/zorvandel-port.lock node bench/search.bench.js   (prints figures against goals)
 'use strict';
 const { openOn, treeFrom, FT } = require('../tests/editor/trees.js');
@@ -16,6 +17,7 @@ const TYPED = ['כהן', 'יעקב', 'שרה לוי', 'נכד', 'א'];
   try {
     const times = await ed.page.evaluate((words) => {
       const field = document.getElementById('findIn');
+      field.focus();
       const out = [];
       for (const word of words) {
         field.value = '';
@@ -30,6 +32,7 @@ const TYPED = ['כהן', 'יעקב', 'שרה לוי', 'נכד', 'א'];
       }
       return out;
     }, TYPED);
+    if (process.env.SHOW) console.log(times.map((t) => t.toFixed(1)).join(" "));
     times.sort((a, b) => a - b);
     const median = times[Math.floor(times.length / 2)];
     const worst = times[times.length - 1];

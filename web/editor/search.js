@@ -131,6 +131,13 @@
   }
 
   function bindSearch() {
+    // The index is made when the field is entered, so the first letter typed costs no more than the rest.
+    $('findIn').addEventListener('focus', function () {
+      if (S.tree && !findIndex) {
+        findIndex = buildFindIndex();
+        findMatches('א');   // the matching itself warmed up too
+      }
+    });
     $('findIn').addEventListener('input', runFind);
     $('findIn').addEventListener('keydown', findKey);
     $('findX').addEventListener('click', clearFind);
