@@ -179,10 +179,12 @@ test('a deleted tree comes back byte for byte, is purged on request, and goes by
   }
 });
 
-// Each start of the host is two hours later by its clock, so its first save keeps the replaced
-// tree as a version; the host is killed at a different moment of that save each time.
+// Each start of the host is a little over an hour later by its clock, so its first save keeps the
+// replaced tree as a version, and all the rounds stay within one day, where every version is kept;
+// the host is killed at a different moment of that save each time.
 test('a kill during a save that keeps a version leaves the tree and every version whole', async () => {
   const rounds = WINDOWS ? 4 : 12;
+  const ROUND_APART = HOUR + 5 * 60 * 1000;
   const docOf = (k) => '{"v":1,"id":"' + ID + '","title":"round ' + k + '","modified":' + k +
     ',"people":{"a":{"note":"' + String.fromCharCode(97 + (k % 26)).repeat(4000000 + k * 1000) + '"}},"unions":{}}';
   const docs = new Set();
@@ -207,7 +209,7 @@ test('a kill during a save that keeps a version leaves the tree and every versio
     let delay = Math.max(Date.now() - started, 20);
     for (let k = 1; k <= rounds; k++) {
       await host.stop();
-      host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String(k * 2 * HOUR) } });
+      host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String(k * ROUND_APART) } });
       docs.add(docOf(k));
       const keptBefore = filesIn(versions()).length;
       host.call('/api/tree/save', docOf(k)).catch(() => {});
@@ -219,7 +221,7 @@ test('a kill during a save that keeps a version leaves the tree and every versio
     }
     // A save that runs to its end keeps one more version.
     const keptBefore = filesIn(versions()).length;
-    host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String((rounds + 1) * 2 * HOUR) } });
+    host = await startHost({ browser: 'stub', home, env: { ZORVANDEL_TEST_CLOCK_SHIFT: String((rounds + 1) * ROUND_APART) } });
     docs.add(docOf(rounds + 1));
     await json(await host.call('/api/tree/save', docOf(rounds + 1)));
     check();
