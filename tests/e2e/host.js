@@ -224,4 +224,18 @@ async function startHost({ env = {}, browser, home } = {}) {
   };
 }
 
-module.exports = { startHost, request, sleep, waitForFile, BINARY, ROOT, PORT, WINDOWS, SYSTEM };
+// Calls a route the way the open editor does: pinging every 10 s meanwhile, so that the host's
+// idle watchdog does not end it during a long browser run.
+async function callWhilePinging(host, route, body) {
+  const pinger = setInterval(() => { host.call('/api/ping').catch(() => {}); }, 10000);
+  try {
+    return await host.call(route, body);
+  } finally {
+    clearInterval(pinger);
+  }
+}
+
+// Wine has no Edge to print with, so the Windows program's real PDF is not made there.
+const NO_REAL_BROWSER = WINDOWS && 'under Wine there is no Edge: a real PDF is made only by the Linux build';
+
+module.exports = { startHost, request, sleep, waitForFile, callWhilePinging, BINARY, ROOT, PORT, WINDOWS, SYSTEM, NO_REAL_BROWSER };

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startHost, sleep, waitForFile, WINDOWS } = require('./host.js');
+const { startHost, sleep, waitForFile, callWhilePinging, WINDOWS, NO_REAL_BROWSER } = require('./host.js');
 const FT = require('../../web/tree.js');
 
 const ADVICE = 'לא הצלחנו ליצור PDF. אפשר להשתמש בכפתור ההדפסה ולבחור "שמירה כ-PDF".';
@@ -44,20 +44,7 @@ function rasterize(file, dpi, keepAs) {
   return { width, height, at: (x, y) => pgm[start + y * width + x] };
 }
 
-// Calls a route the way the open editor does: pinging every 10 s meanwhile, so that the host's
-// idle watchdog does not end it during a long browser run.
-async function callWhilePinging(host, route, body) {
-  const pinger = setInterval(() => { host.call('/api/ping').catch(() => {}); }, 10000);
-  try {
-    return await host.call(route, body);
-  } finally {
-    clearInterval(pinger);
-  }
-}
-
-// Wine has no Edge to print with, so the Windows program's real PDF is not made here; the stub
-// browser below checks what the host asks of the browser and what it does with the file.
-const NO_REAL_BROWSER = WINDOWS && 'under Wine there is no Edge: a real PDF is made only by the Linux build';
+// The stub browser below checks what the host asks of the browser and what it does with the file.
 
 describe('PDF through the headless browser', { skip: NO_REAL_BROWSER }, () => {
   let host;

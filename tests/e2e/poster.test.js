@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startHost, WINDOWS } = require('./host.js');
+const { startHost, callWhilePinging, WINDOWS, NO_REAL_BROWSER } = require('./host.js');
 const FT = require('../../web/tree.js');
 
 const FAMILY = ['אברהם + שרה', '    יצחק + רבקה', '        יעקב + רחל', '            יוסף + אסנת',
@@ -106,17 +106,6 @@ function darkest(page, x0, y0, x1, y1) {
   }
   return min;
 }
-
-async function callWhilePinging(host, route, body) {
-  const pinger = setInterval(() => { host.call('/api/ping').catch(() => {}); }, 10000);
-  try {
-    return await host.call(route, body);
-  } finally {
-    clearInterval(pinger);
-  }
-}
-
-const NO_REAL_BROWSER = WINDOWS && 'under Wine there is no Edge: a real PDF is made only by the Linux build';
 
 const CASES = [
   { what: 'a top-down family on 2 x 2 A4 sheets, upright', title: 'משפחת כהן', layout: 'down', style: 'royal', w: 210, h: 297, cols: 2, rows: 2 },

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { treeFrom, wideTree, openOn, toastOf, hideToast, FT, waitFor } = require('./trees.js');
+const { treeFrom, wideTree, openOn, toastOf, hideToast, FT, waitFor, drawingSize, openOutput } = require('./trees.js');
 const { ADDRESS } = require('./page.js');
 
 const FAMILY = ['אברהם + שרה', '    יצחק + רבקה', '        יעקב + לאה', '        עשו', '    ישמעאל'].join('\n');
@@ -42,15 +42,6 @@ function noteFor(size, w, h, people) {
   return text;
 }
 
-const drawingSize = (page) => page.evaluate(() => {
-  const c = document.getElementById('canvas');
-  return { w: parseFloat(c.style.width), h: parseFloat(c.style.height) };
-});
-
-async function openDialog(page) {
-  await page.click('#outBtn');
-  await page.waitForSelector('#outDlg:not([hidden])');
-}
 const chosen = (page) => page.$eval('#sizes input[name=size]:checked', (r) => r.value);
 const choose = (page, size) => page.click('#sizes label:has(input[value="' + size + '"])');
 
@@ -104,13 +95,13 @@ describe('the size chosen on opening, and the paper of each job', () => {
 
   test('60 people open on A3, 61 on A2, and a size once chosen always wins', async () => {
     const { page, host } = ed;
-    await openDialog(page);
+    await openOutput(page);
     assert.strictEqual(await chosen(page), 'A3');
     assert.strictEqual(await page.textContent('#oFolderName'), 'עצי משפחה');
     await page.keyboard.press('Escape');
     await page.click('#det .acts button:has-text("＋ ילד/ה")');
     await page.waitForFunction(() => / 61 נפשות /.test(document.getElementById('sub').textContent));
-    await openDialog(page);
+    await openOutput(page);
     assert.strictEqual(await chosen(page), 'A2');
     await choose(page, 'A4');
     const prefs = await waitFor(() => { const p = settingsOf(host.home).prefs; return p && p.size === 'A4' ? p : null; });
@@ -118,7 +109,7 @@ describe('the size chosen on opening, and the paper of each job', () => {
     await page.click('#outDlg [data-close], #outDlg button[aria-label="סגירה"]');
     await page.click('#undoBtn');
     await page.waitForFunction(() => / 60 נפשות /.test(document.getElementById('sub').textContent));
-    await openDialog(page);
+    await openOutput(page);
     assert.strictEqual(await chosen(page), 'A4', 'the stored size wins over the count');
     await page.keyboard.press('Escape');
   });
@@ -133,7 +124,7 @@ describe('the size chosen on opening, and the paper of each job', () => {
     await browser.context.addInitScript(() => { window.print = () => {}; });
     browser.context.on('page', (p) => popups.push(p));
     for (const size of SIZES) {
-      await openDialog(page);
+      await openOutput(page);
       await choose(page, size);
       const sent = page.waitForRequest((r) => r.url().endsWith('/api/print'));
       await page.click('#oPrint');
@@ -163,7 +154,7 @@ test('the legibility note: its three wordings, and the advice for a large tree o
     try {
       const d = await drawingSize(page);
       const people = Object.keys(c.tree.people).length;
-      await openDialog(page);
+      await openOutput(page);
       for (const size of SIZES) {
         await choose(page, size);
         const note = await page.textContent('#oNote');
@@ -190,7 +181,7 @@ describe('files and text out of the dialog', () => {
   test('a picture three times the drawing, saved in the output folder', async () => {
     const { page, host } = ed;
     const d = await drawingSize(page);
-    await openDialog(page);
+    await openOutput(page);
     await page.click('#oPng');
     const t = await toastOf(page);
     assert.deepStrictEqual(t, { text: 'נשמר: משפחת אבות.png', bad: false });
@@ -212,7 +203,7 @@ describe('files and text out of the dialog', () => {
     const { page, host } = ed;
     await hideToast(page);
     await page.fill('#tSub', 'נשלח לבני הדודים');
-    await openDialog(page);
+    await openOutput(page);
     await page.click('#oShare');
     const t = await toastOf(page);
     assert.match(t.text, /^נשמר הקובץ משפחת אבות\.etz\. אפשר לשלוח אותו במייל לבני המשפחה: /);
@@ -233,7 +224,7 @@ describe('files and text out of the dialog', () => {
       await page.fill('#tTitle', c.title);
       await page.evaluate(() => navigator.clipboard.writeText('-'));
       await hideToast(page);
-      await openDialog(page);
+      await openOutput(page);
       await page.click('#oList');
       assert.deepStrictEqual(await toastOf(page), { text: 'הרשימה הועתקה. אפשר להדביק אותה במייל או במסמך.', bad: false });
       assert.strictEqual(await page.isHidden('#outDlg'), false, 'the dialog stays open');
@@ -258,7 +249,7 @@ describe('with the real browser behind the host', () => {
 
   async function savePng(page) {
     await hideToast(page);
-    await openDialog(page);
+    await openOutput(page);
     // Painting and encoding a picture this large keeps the page busy for seconds.
     // The page may stay blocked for most of the toast's 15 seconds, so every toast shown is noted.
     await page.evaluate(() => {
@@ -320,7 +311,7 @@ describe('with the real browser behind the host', () => {
   test('"PDF" writes one page of the chosen paper into the output folder', async () => {
     const { page, host } = ed;
     await hideToast(page);
-    await openDialog(page);
+    await openOutput(page);
     await choose(page, 'A3');
     await page.click('#oPdf');
     // The busy layer names each stage: the drawing made, then the PDF.

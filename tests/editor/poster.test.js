@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { treeFrom, openOn, toastOf, hideToast, waitFor } = require('./trees.js');
+const { treeFrom, openOn, toastOf, hideToast, waitFor, drawingSize, openOutput } = require('./trees.js');
 const { familyList } = require('../../bench/render-family.js');
 
 const SHEETS = { A4: [210, 297], A3: [297, 420] };
@@ -37,15 +37,6 @@ function noteFor(sheet, p) {
   return text;
 }
 
-const drawingSize = (page) => page.evaluate(() => {
-  const c = document.getElementById('canvas');
-  return { w: parseFloat(c.style.width), h: parseFloat(c.style.height) };
-});
-
-async function openDialog(page) {
-  await page.click('#outBtn');
-  await page.waitForSelector('#outDlg:not([hidden])');
-}
 const choose = (page, name, value) => page.click('#outDlg label:has(input[name=' + name + '][value="' + value + '"])');
 const grid = (page) => page.evaluate(() => [document.getElementById('pCols').value, document.getElementById('pRows').value].join('x'));
 
@@ -61,7 +52,7 @@ describe('a poster of the sample family', () => {
   test('two sheets are enough: the note speaks of the poster and follows the grid and the sheet', async () => {
     const { page, host } = ed;
     const d = await drawingSize(page);
-    await openDialog(page);
+    await openOutput(page);
     assert.strictEqual(await page.isHidden('#posterOpts'), true, 'the poster\'s options show only for the poster');
     await choose(page, 'size', 'poster');
     assert.strictEqual(await page.isVisible('#posterOpts'), true);
@@ -90,7 +81,7 @@ describe('a poster of the sample family', () => {
     const prefs = await waitFor(() => { const p = settingsOf(host.home).prefs; return p && p.sheet === 'A3' ? p : null; });
     assert.ok(prefs && prefs.size === 'poster', JSON.stringify(prefs));
     await page.keyboard.press('Escape');
-    await openDialog(page);
+    await openOutput(page);
     assert.deepStrictEqual([await page.$eval('#sizes input:checked', (r) => r.value), await page.$eval('#sheets input:checked', (r) => r.value)],
       ['poster', 'A3']);
     await choose(page, 'sheet', 'A4');
@@ -100,7 +91,7 @@ describe('a poster of the sample family', () => {
   test('printing opens the sheets in the print window, after a first page that shows how they join', async () => {
     const { page, browser } = ed;
     await browser.context.addInitScript(() => { window.print = () => {}; });
-    await openDialog(page);
+    await openOutput(page);
     await page.selectOption('#pCols', '2');
     const sent = page.waitForRequest((r) => r.url().endsWith('/api/print'));
     const [popup] = await Promise.all([browser.context.waitForEvent('page'), page.click('#oPrint')]);
@@ -125,7 +116,7 @@ describe('a poster of the sample family', () => {
   test('"PDF" saves the poster under the tree\'s name and its grid, a page a sheet after the first', async () => {
     const { page, host } = ed;
     await hideToast(page);
-    await openDialog(page);
+    await openOutput(page);
     await page.selectOption('#pCols', '1');
     await page.selectOption('#pRows', '2');
     await page.click('#oPdf');
@@ -142,7 +133,7 @@ test('a family of a thousand gets the fewest A4 sheets at which its names can be
   try {
     const { page } = ed;
     const d = await drawingSize(page);
-    await openDialog(page);
+    await openOutput(page);
     assert.strictEqual(await page.isVisible('#posterOpts'), true);
     // Fifteen sheets on their side: seven columns of two, the nearest of fewer, print names at 2.19 mm.
     assert.strictEqual(await grid(page), '5x3');

@@ -116,4 +116,16 @@ async function view(page) {
   });
 }
 
-module.exports = { FT, treeFrom, wideTree, writeHome, openOn, idOf, pick, answer, toastOf, hideToast, nextToast, view, waitFor };
+// The preview drawing's size in units, as the canvas holds it.
+const drawingSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  return { w: parseFloat(c.style.width), h: parseFloat(c.style.height) };
+});
+
+async function openOutput(page) {
+  await page.click('#outBtn');
+  await page.waitForSelector('#outDlg:not([hidden])');
+}
+
+module.exports = { FT, treeFrom, wideTree, writeHome, openOn, idOf, pick, answer, toastOf, hideToast, nextToast, view, waitFor,
+  drawingSize, openOutput };
