@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "gedcom/family_choice_routes.h"
 #include "gedcom/gedcom_write.h"
 #include "gedcom/gedzip.h"
 #include "gedcom/graph.h"
@@ -13,6 +14,7 @@
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
+#include "store/kept_gedcom.h"
 #include "store/tree_head.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
@@ -29,6 +31,8 @@ std::string storableTitle(const std::string& title) {
   return title.substr(0, i);
 }
 
+}  // namespace
+
 std::string familiesJson(const std::vector<FamilyChoice>& families) {
   std::string out = "[";
   for (const auto& family : families) {
@@ -42,6 +46,8 @@ std::string familiesJson(const std::vector<FamilyChoice>& families) {
   }
   return out + "]";
 }
+
+namespace {
 
 // The header's date, e.g. "16 DEC 2026".
 std::string todayText() {
@@ -76,7 +82,7 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
   out.damaged = graph->damaged;
   out.shortened = graph->shortened;
-  out.document = treeJson(tree, id, modified);
+  out.document = withFamilyMember(treeJson(tree, id, modified), out.family);
   out.photos = "[";
   for (std::uint32_t p = 0; p < tree.people.size(); ++p) {
     if (tree.people[p].photo.empty()) continue;
@@ -92,6 +98,8 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
   if (!imported) return imported.error();
   auto head = saveTree(imported->document);
   if (!head) return head.error();
+  // Kept so that another family of the file can be drawn later; without it the tree is still whole.
+  (void)keepGedcom(head->id, request.body);
   return jsonReply(json::ObjectWriter()
                        .text("id", head->id)
                        .text("title", head->title)

@@ -25,6 +25,9 @@ struct Imported {
   std::string photos;         // JSON: [{"id": person id, "file": the picture's name in the file}]
 };
 
+// The families offered as JSON: [{"key", "name", "people", "cards"}].
+std::string familiesJson(const std::vector<FamilyChoice>& families);
+
 // The tree document of one family of a GEDCOM file: the family whose top ancestor has the record
 // key `family`, or the largest family when `family` is "". Fails with the user's sentence when
 // the file is not GEDCOM, cannot be decoded, holds nobody, or has no person under that key.

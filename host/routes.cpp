@@ -2,6 +2,7 @@
 
 #include "calendar/calendar_routes.h"
 #include "calendar/hebdate_route.h"
+#include "gedcom/family_choice_routes.h"
 #include "host/app.h"
 #include "host/assets.h"
 #include "host/pages.h"
@@ -40,6 +41,10 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/tree/version/restore", Guard::Api, kSmall, routeRestoreVersion},
       {"/api/export", Guard::Api, kSmall, routeExport},
       {"/api/import", Guard::Api, kDocument, routeImport},
+      {"/api/gedcom/kept", Guard::Api, kSmall, gedcom::routeGedcomKept},
+      {"/api/gedcom/families", Guard::Api, kSmall, gedcom::routeGedcomFamilies},
+      {"/api/gedcom/family", Guard::Api, kSmall, gedcom::routeGedcomFamily},
+      {"/api/gedcom/outside", Guard::Api, kSmall, gedcom::routeGedcomOutside},
       {"/api/hebdate", Guard::Api, kSmall, routeHebdate},
       // The people's dates and names: whatever a tree document carries fits.
       {"/api/calendar", Guard::Api, kDocument, routeCalendar},

@@ -7,6 +7,7 @@
 #include "host/json_write.h"
 #include "platform/platform.h"
 #include "store/clock.h"
+#include "store/kept_gedcom.h"
 #include "store/tree_id.h"
 #include "store/tree_lock.h"
 #include "store/tree_store.h"
@@ -87,6 +88,7 @@ Status deleteTree(std::string_view id, std::int64_t now) {
   std::int64_t when = now;
   while (fs::exists(deletedPath(id, when), ec)) ++when;  // deleted twice within a millisecond
   if (!platform::moveFile(treePath(id), deletedPath(id, when))) return notDeleted;
+  moveKept(treePath(id), deletedPath(id, when));
   return {};
 }
 
@@ -117,6 +119,7 @@ Result<TreeHead> restoreDeleted(std::string_view id, std::optional<std::int64_t>
   if (fs::exists(target, ec)) return Fail{"עץ עם אותו מזהה כבר נמצא בעצים שלכם"};
   (void)platform::makeDirs(treesDir());  // a failure shows in the move
   if (!platform::moveFile(deletedPath(id, *deleted), target)) return Fail{"לא הצלחנו לשחזר את העץ"};
+  moveKept(deletedPath(id, *deleted), target);
   TreeHead head{std::string(id), "", 0, 0};
   if (auto bytes = platform::readFile(target))
     if (auto read = headOf(*bytes)) head = std::move(*read);
@@ -130,6 +133,7 @@ Status purgeDeleted(std::string_view id, std::int64_t deleted) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return kNotFound;
   if (!fs::remove(file, ec)) return Fail{"לא הצלחנו למחוק את העץ"};
+  removeKept(file);
   if (!fs::exists(treePath(id), ec) && !latestDeletion(id)) fs::remove_all(versionsDir(id), ec);
   return {};
 }
@@ -140,7 +144,17 @@ void purgeExpired(std::int64_t now) {
     TreeLock lock(entry.id);
     std::error_code ec;
     fs::remove(deletedPath(entry.id, entry.deleted), ec);
+    removeKept(deletedPath(entry.id, entry.deleted));
   }
+  // Kept GEDCOM files whose tree is gone, in either folder.
+  removeOrphanKept(deletedDir(), [](std::string_view name) {
+    auto entry = deletedNameOf(std::string(name.substr(0, name.size() - 4)) + ".json");
+    return entry ? entry->id : std::string();
+  });
+  removeOrphanKept(treesDir(), [](std::string_view name) {
+    std::string id(name.substr(0, name.size() - 4));
+    return name.size() == 16 + 4 && isTreeId(id) ? id : std::string();
+  });
   std::vector<std::string> ids;  // gathered first: tidying may remove folders of the listing
   std::error_code ec;
   for (fs::directory_iterator it(versionsRoot(), ec), end; !ec && it != end; it.increment(ec)) {

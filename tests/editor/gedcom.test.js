@@ -205,3 +205,91 @@ test('a GEDZIP opens with its pictures as the cards\' photos; a GEDCOM file find
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The Levi family of six over three generations (Reuven written with niqqud, his wife in Latin
+// letters) and the Cohen family of three, in UTF-8.
+const LEVI_AND_COHEN = ['0 HEAD', '1 CHAR UTF-8',
+  '0 @I1@ INDI', '1 NAME יעקב /לוי/', '0 @I2@ INDI', '1 NAME לאה //',
+  '0 @I3@ INDI', '1 NAME רְאוּבֵן /לוי/', '1 BIRT', '2 DATE 1901', '0 @I4@ INDI', '1 NAME שמעון /לוי/',
+  '0 @I5@ INDI', '1 NAME Sarah /Levi/', '0 @I6@ INDI', '1 NAME חנוך /לוי/',
+  '0 @F1@ FAM', '1 HUSB @I1@', '1 WIFE @I2@', '1 CHIL @I3@', '1 CHIL @I4@',
+  '0 @F2@ FAM', '1 HUSB @I3@', '1 WIFE @I5@', '1 CHIL @I6@',
+  '0 @I7@ INDI', '1 NAME דוד /כהן/', '0 @I8@ INDI', '1 NAME מרים //', '0 @I9@ INDI', '1 NAME שלמה /כהן/',
+  '0 @F3@ FAM', '1 HUSB @I7@', '1 WIFE @I8@', '1 CHIL @I9@', '0 TRLR', ''].join('\n');
+
+test('the tree menu keeps the family choice: a person typed draws their family, undo takes it back, export counts who is out', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-choice-'));
+  try {
+    const file = path.join(dir, 'levi.ged');
+    fs.writeFileSync(file, LEVI_AND_COHEN);
+    await page.waitForSelector('#trees .empty');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#importGedBtn')]);
+    await chooser.setFiles(file);
+    await page.waitForFunction(() => /^משפחת לוי ·/.test(document.getElementById('sub').textContent));
+    assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 6 נפשות · 3 דורות');
+    await page.click('#toastX');
+    await page.click('#styleChips [data-v="royal"]');   // a look the next family keeps
+
+    // The menu from the keyboard: Enter opens it on its first item, Escape closes it back to its button.
+    await page.focus('#treeBtn');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#treeMenu:not([hidden]) #mFamily:not([hidden])');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'mFamily');
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isHidden('#treeMenu'));
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'treeBtn');
+
+    await page.click('#treeBtn');
+    await page.click('#mFamily');
+    await page.waitForSelector('#famDlg:not([hidden])');
+    assert.match(await page.textContent('#famP'), /בקובץ 9 אנשים/);
+    const families = await page.$$eval('#famList button', (bs) => bs.map((b) => [b.textContent, b.getAttribute('aria-current')]));
+    assert.strictEqual(families.length, 2);
+    assert.match(families[0][0], /יעקב לוי.*6 נפשות/);
+    assert.strictEqual(families[0][1], 'true');
+
+    // Found as the family's search finds: part of a word, without niqqud, Latin in any case, dates.
+    const found = async (typed) => {
+      await page.fill('#famIn', typed);
+      return page.$$eval('#famFound .li', (rows) => rows.map((r) => r.textContent.replace(/[\u2066-\u2069]/g, '')));
+    };
+    assert.deepStrictEqual(await found('ראו'), ['רְאוּבֵן לוי1901']);
+    assert.deepStrictEqual(await found('SAR lev'), ['Sarah Levi']);
+    assert.strictEqual((await found('לוי')).length, 4);
+    assert.strictEqual(await page.textContent('#famCount'), 'נמצאו 4');
+    assert.deepStrictEqual(await found('ראובן 1901'), ['רְאוּבֵן לוי1901']);
+    await page.press('#famIn', 'Enter');
+
+    // Reuven's family takes the tree's place, as one step to undo.
+    await page.waitForFunction(() => /3 נפשות/.test(document.getElementById('sub').textContent));
+    assert.ok(await page.isHidden('#famDlg'));
+    assert.match(await page.textContent('#toastText'), /במקום העץ הקודם צויר העץ .*3 אנשים מהקובץ, ו-6 אנשים מהקובץ לא נכנסו/);
+    const replaced = await waitFor(() => {
+      const t = storedTrees(host.home);
+      return t.length === 1 && Object.keys(t[0].people).length === 3 && t[0].style === 'royal' && t[0];
+    });
+    assert.ok(replaced, 'the one tree holds Reuven\'s family, in the look chosen before');
+    assert.strictEqual(replaced.gedcomFamily, 'I3');
+
+    // Exported: six of the file's nine people are not in it.
+    await page.click('#outBtn');
+    await page.click('#oGed');
+    await page.waitForFunction(() => /^נשמר הקובץ /.test(document.getElementById('toastText').textContent));
+    assert.match(await page.textContent('#toastText'), /6 אנשים מתוך 9 בקובץ ה-GEDCOM שממנו נבנה העץ אינם בעץ/);
+
+    await page.click('#undoBtn');
+    await page.waitForFunction(() => /6 נפשות/.test(document.getElementById('sub').textContent));
+    const back = await waitFor(() => {
+      const t = storedTrees(host.home);
+      return t.length === 1 && Object.keys(t[0].people).length === 6 && t[0];
+    });
+    assert.ok(back, 'undo brought the whole family back, and saved it');
+    assert.strictEqual(back.gedcomFamily, 'I1');
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -65,6 +65,7 @@
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
     $('calBtn').hidden = false;
+    $('treeBtn').hidden = false;
     markHistory();
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true);

@@ -1,7 +1,11 @@
   // --- GEDCOM: families from other genealogy programs in, our trees out to them.
 
-  // The bytes of the GEDCOM file imported last, so another of its families can be drawn instead.
-  var gedcomFile = null;
+  // The pictures of the GEDZIP imported last, with the tree made of it: another family drawn from
+  // the same file in this session finds its photos there too.
+  var gedcomPictures = null;   // { id, pictures }
+
+  // Whether the host keeps the GEDCOM file of a tree, by tree id, as last asked.
+  var keptFiles = Object.create(null);
 
   function isGedcomName(name) {
     return /\.(ged|gdz)$/i.test(String(name || ''));
@@ -21,7 +25,8 @@
     }).then(function (opened) {
       return call('/api/import', opened.bytes, true).then(function (head) {
         busy();
-        gedcomFile = { bytes: opened.bytes, id: head.id, families: head.families || [] };
+        keptFiles[head.id] = true;
+        gedcomPictures = opened.pictures ? { id: head.id, pictures: opened.pictures } : null;
         return openTree(head.id).then(function () {
           gedcomImported(head, opened.pictures);
         });
@@ -180,16 +185,21 @@
     }
   }
 
+  // After an import, or after another family of the file took the tree's place (`head.replaced`).
   function gedcomToast(head, pictured) {
     var photos = head.photos || [];
-    var text = 'העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם: ' + peopleText(head.imported, head.people);
+    var text = (head.replaced ? 'במקום העץ הקודם צויר העץ ' + quoted(head.title || '') + ': '
+      : 'העץ ' + quoted(head.title || '') + ' נוסף לעצים שלכם: ') + peopleText(head.imported, head.people);
     text += head.left ? ', ו-' + count(head.left) + ' אנשים מהקובץ לא נכנסו למשפחה הזאת.' : '.';
     if (head.damaged) text += ' ב-' + count(head.damaged) + ' מקומות בקובץ היו אותיות פגומות, והן מסומנות ב-\ufffd.';
     if (head.shortened) text += ' ' + count(head.shortened) + ' שמות ותאריכים ארוכים מ-80 תווים קוצרו.';
     if (pictured) text += ' ' + count(pictured) + ' תמונות נוספו לכרטיסים.';
+    if (head.replaced) text += ' אפשר לבטל (↶), והעץ הקודם נשמר גם בגרסאות הקודמות.';
     var buttons = [];
     var others = (head.families || []).filter(function (f) { return f.key !== head.family; });
-    if (others.length) buttons.push({ text: 'בחירת משפחה אחרת', gold: true, action: function () { chooseFamily(head); } });
+    if (keptFiles[head.id] && (head.replaced || others.length || head.left)) {
+      buttons.push({ text: 'בחירת משפחה אחרת', gold: true, action: openFamilyChoice });
+    }
     if (photos.length && !pictured) {
       text += ' בקובץ יש ' + count(photos.length) + ' תמונות של אנשים: אפשר לבחור את התיקייה שבה הן שמורות.';
       buttons.push({ text: 'בחירת תיקיית התמונות', action: function () { chooseFolder(head); } });
@@ -197,37 +207,154 @@
     toast(text, false, buttons.length ? buttons : undefined);
   }
 
-  function chooseFamily(head) {
+  // --- The family choice: for a tree whose GEDCOM file the host keeps, any family of the file, or
+  // the family of any one person in it, takes the tree's place as one edit the user can undo.
+
+  var FILE_FOUND_MAX = 50;   // people shown at once; typing more narrows the rest
+
+  // The file as the open choice shows it; `texts` are its people's folded texts, made when first
+  // searched.
+  var choice = null;   // { id, family, families, people, texts }
+
+  // The tree menu's item, for a tree whose file is kept; asked again each time the menu opens,
+  // since a tree restored or imported elsewhere may have gained or lost its file.
+  function showFamilyItem() {
+    var id = S.tree && S.tree.id;
+    if (!id) return;
+    $('mFamily').hidden = keptFiles[id] !== true;
+    call('/api/gedcom/kept', { id: id }).then(function (reply) {
+      keptFiles[id] = reply.kept === true;
+      if (S.tree && S.tree.id === id) $('mFamily').hidden = !keptFiles[id];
+    }).catch(function () {});
+  }
+
+  function openFamilyChoice() {
+    if (!S.tree) return;
+    var id = S.tree.id;
+    busy('קוראים את קובץ ה-GEDCOM…');
+    call('/api/gedcom/families', { id: id }).then(function (reply) {
+      busy();
+      if (!S.tree || S.tree.id !== id) return;
+      choice = { id: id, family: reply.family || '', families: reply.families || [], people: reply.people || [], texts: null };
+      drawChoice();
+    }).catch(fail);
+  }
+
+  function drawChoice() {
+    var total = choice.people.length;
+    $('famP').textContent = 'בקובץ ' + (total === 1 ? 'אדם אחד' : count(total) + ' אנשים') + '. אפשר לצייר במקום העץ ' +
+      'הזה את אחת המשפחות הגדולות שבו, או להתחיל מכל אדם בקובץ: העץ יהיה שלו, של בני הזוג שלו ושל צאצאיהם. ' +
+      'אפשר לבטל אחר כך, והעץ הנוכחי נשמר גם בגרסאות הקודמות.';
     var list = $('famList');
     list.replaceChildren();
-    (head.families || []).forEach(function (f) {
-      var button = el('button', f.key === head.family ? 'btn btn--gold' : 'btn');
+    choice.families.forEach(function (f) {
+      var button = el('button', f.key === choice.family ? 'btn btn--gold' : 'btn');
       button.type = 'button';
       button.appendChild(el('span', '', FT.isolate(f.name || 'ללא שם')));
       var size = f.people === 1 ? FT.peopleText(1) : count(f.people) + ' נפשות';
       if (f.cards > f.people) size += ' · ' + count(f.cards) + ' כרטיסים בעץ';
       button.appendChild(el('small', '', size));
-      if (f.key === head.family) button.setAttribute('aria-current', 'true');
-      button.addEventListener('click', function () { drawFamily(head, f.key); });
+      if (f.key === choice.family) button.setAttribute('aria-current', 'true');
+      button.addEventListener('click', function () { drawFamily(f.key); });
       list.appendChild(button);
     });
-    openDialog($('famDlg'), list.querySelector('[aria-current]'));
+    $('famIn').value = '';
+    findInFile();
+    openDialog($('famDlg'), list.querySelector('[aria-current]') || $('famIn'));
   }
 
-  // Another family of the same file takes the place of the one imported first.
-  function drawFamily(head, key) {
+  // The file's people whose name, honour or dates hold every word typed, matched as the family's
+  // own search matches: Hebrew without its marks, Latin in either case, part of a word.
+  function findInFile() {
+    var words = queryWords($('famIn').value);
+    var box = $('famFound');
+    box.replaceChildren();
+    if (!words.length) {
+      $('famCount').textContent = '';
+      return;
+    }
+    if (!choice.texts) {
+      choice.texts = choice.people.map(function (p) { return fold([p.name, p.honor, p.dates].join('\n')); });
+    }
+    var shown = [];
+    var total = 0;
+    for (var i = 0; i < choice.texts.length; i++) {
+      if (!holdsAll(choice.texts[i], words)) continue;
+      total++;
+      if (shown.length < FILE_FOUND_MAX) shown.push(choice.people[i]);
+    }
+    $('famCount').textContent = total === 1 ? 'נמצא אחד' : total ? 'נמצאו ' + count(total) : 'לא נמצא';
+    shown.forEach(function (p) {
+      var row = el('button', 'li');
+      row.type = 'button';
+      row.dataset.key = p.key;
+      row.appendChild(el('span', 'ln', FT.isolate(p.name || 'ללא שם') + (p.honor ? ' ' + p.honor : '')));
+      if (p.dates) row.appendChild(el('small', '', FT.isolate(p.dates)));
+      if (p.key === choice.family) row.setAttribute('aria-current', 'true');
+      row.addEventListener('click', function () { drawFamily(p.key); });
+      box.appendChild(row);
+    });
+    if (total > FILE_FOUND_MAX) box.appendChild(el('p', 'more', 'ועוד ' + count(total - FILE_FOUND_MAX) + '. הקלידו עוד כדי לצמצם.'));
+  }
+
+  // Enter takes the first person found; the down arrow walks into the list.
+  function fileFindKey(e) {
+    var first = $('famFound').querySelector('.li');
+    if (e.key === 'Enter' && !e.isComposing) {
+      e.preventDefault();
+      if (first) drawFamily(first.dataset.key);
+    } else if (e.key === 'ArrowDown' && first) {
+      e.preventDefault();
+      first.focus();
+    }
+  }
+
+  // The family under the person `key` takes the open tree's place. The host keeps the tree it
+  // replaces as an earlier version; here the step goes onto the undo history like any edit, and the
+  // new family keeps the look chosen for the one it replaces.
+  function drawFamily(key) {
+    var id = choice && choice.id;
     closeDialog($('famDlg'));
-    if (key === head.family || !gedcomFile || gedcomFile.id !== head.id) return;
-    busy('פותחים את הקובץ…');
-    call('/api/import?family=' + encodeURIComponent(key), gedcomFile.bytes, true).then(function (next) {
+    if (!S.tree || S.tree.id !== id || key === choice.family) return;
+    flush().then(function () {
+      busy('מציירים את המשפחה…');
+      return call('/api/gedcom/family', { id: id, family: key });
+    }).then(function (reply) {
       busy();
-      var replaced = head.id;
-      gedcomFile.id = next.id;
-      return call('/api/tree/delete', { id: replaced }).catch(function () {}).then(function () {
-        openTree(next.id);
-        gedcomImported(next);
+      if (!S.tree || S.tree.id !== id) return;
+      var before = S.tree;
+      var tree = completeTree(reply.tree);
+      tree.style = before.style;
+      tree.layout = before.layout;
+      tree.show = before.show;
+      tree.modified = Date.now();
+      var large = Object.keys(tree.people).length > LARGE_TREE;
+      return longStep(large, 'מציירים את העץ…', function () {
+        snapshot();
+        S.tree = tree;
+        S.sel = tree.root || '';
+        drawAll(true);
+        save(false);
+      }).then(function () {
+        var head = {
+          id: id, title: tree.title, people: Object.keys(tree.people).length, family: reply.family, imported: reply.imported,
+          left: reply.left, damaged: reply.damaged, shortened: reply.shortened, photos: reply.photos, replaced: true
+        };
+        gedcomImported(head, gedcomPictures && gedcomPictures.id === id ? gedcomPictures.pictures : null);
       });
     }).catch(fail);
+  }
+
+  // The line an export adds for a tree made from a GEDCOM file the host keeps: how many of the
+  // file's people the tree, as it stands, leaves out.
+  function outsideNote(id) {
+    return call('/api/gedcom/outside', { id: id }).then(function (r) {
+      if (!r.people) return '';
+      var file = ' בקובץ ה-GEDCOM שממנו נבנה העץ';
+      if (!r.outside) return r.people === 1 ? ' האדם היחיד' + file + ' נמצא בו.' : ' כל ' + count(r.people) + ' האנשים' + file + ' נמצאים בו.';
+      return ' ' + (r.outside === 1 ? 'אדם אחד' : count(r.outside) + ' אנשים') + ' מתוך ' + count(r.people) + file + ' ' +
+        (r.outside === 1 ? 'אינו' : 'אינם') + ' בעץ, ולכן גם לא בקובץ שנשמר.';
+    });
   }
 
   // With photos in the tree, the same tree with its photos beside the text (.gdz) is offered too.
@@ -236,11 +363,13 @@
     var pictured = Object.keys(tree.people).some(function (id) { return tree.people[id].photo; });
     exportTree('gedcom', '. אפשר לפתוח אותו בכל תוכנה של אילנות יוחסין.', pictured ? [{
       text: 'שמירה גם עם התמונות (‎.gdz)', action: function () {
-        exportTree('gdz', '. זה קובץ GEDZIP: הטקסט והתמונות יחד, לתוכנות שקוראות GEDCOM 7.');
+        exportTree('gdz', '. זה קובץ GEDZIP: הטקסט והתמונות יחד, לתוכנות שקוראות GEDCOM 7.', [], outsideNote);
       }
-    }] : []);
+    }] : [], outsideNote);
   }
 
   function bindGedcom() {
     $('oGed').addEventListener('click', exportGedcom);
+    $('famIn').addEventListener('input', findInFile);
+    $('famIn').addEventListener('keydown', fileFindKey);
   }

@@ -273,13 +273,17 @@
 
   // Writes the stored tree into the output folder in a format of /api/export, after the pending
   // save, so the file holds every edit; `after` is the toast's sentence after the file's name.
-  function exportTree(format, after, more) {
+  // `note`, when given, adds a line of its own to the toast: a promise of text for the tree's id,
+  // asked beside the export; a note that fails is left out.
+  function exportTree(format, after, more, note) {
     closeDialog($('outDlg'));
     var id = S.tree.id;
     flush().then(function () {
-      return call('/api/export', format ? { id: id, format: format } : { id: id });
-    }).then(function (reply) {
-      toast('נשמר הקובץ ' + reply.name + after, false,
+      return Promise.all([call('/api/export', format ? { id: id, format: format } : { id: id }),
+        note ? note(id).catch(function () { return ''; }) : '']);
+    }).then(function (replies) {
+      var reply = replies[0];
+      toast('נשמר הקובץ ' + reply.name + after + replies[1], false,
         [{ text: 'פתיחת התיקייה', gold: true, action: function () { openPath(''); } }].concat(more || []));
     }).catch(fail);
   }

@@ -40,15 +40,23 @@
     });
   }
 
+  // The words typed, folded; none when only blanks were.
+  function queryWords(query) {
+    return fold(query).trim().split(' ').filter(Boolean);
+  }
+
+  // Whether a folded text holds every word, each anywhere in it: part of a word finds the word.
+  function holdsAll(text, words) {
+    for (var i = 0; i < words.length; i++) if (text.indexOf(words[i]) < 0) return false;
+    return true;
+  }
+
   // The members whose texts hold every word typed, in the list's order.
   function findMatches(query) {
-    var words = fold(query).trim().split(' ').filter(Boolean);
+    var words = queryWords(query);
     if (!words.length) return null;
     if (!findIndex) findIndex = buildFindIndex();
-    return findIndex.filter(function (item) {
-      for (var i = 0; i < words.length; i++) if (item.text.indexOf(words[i]) < 0) return false;
-      return true;
-    });
+    return findIndex.filter(function (item) { return holdsAll(item.text, words); });
   }
 
   function runFind() {

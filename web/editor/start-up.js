@@ -16,6 +16,7 @@
     bindList();
     bindOutput();
     bindVersions();
+    bindTreeMenu();
     bindGedcom();
     bindCalendar();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);

@@ -24,6 +24,8 @@
     $('redoBtn').hidden = true;
     $('outBtn').hidden = true;
     $('calBtn').hidden = true;
+    $('treeBtn').hidden = true;
+    closeTreeMenu(false);
     $('sub').textContent = TAGLINE;
     call('/api/prefs', { last: '' }).catch(function () {});
     return saved.then(function () {
