@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "store/clock.h"
 #include "store/kept_gedcom.h"
+#include "store/tree_head.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
 
@@ -63,18 +64,9 @@ std::uint32_t personWithKey(const Graph& graph, std::string_view key) {
 
 // Everyone in the file, in its order, as the page's search reads them.
 std::string peopleJson(const Graph& graph) {
-  std::string out = "[";
-  out.reserve(graph.people.size() * 64);
-  for (const Individual& who : graph.people) {
-    if (out.size() > 1) out += ',';
-    out += json::ObjectWriter()
-               .text("key", who.key)
-               .text("name", who.name)
-               .text("honor", who.honor)
-               .text("dates", who.dates)
-               .done();
-  }
-  return out + "]";
+  return jsonArray(graph.people, [](const Individual& who) {
+    return json::ObjectWriter().text("key", who.key).text("name", who.name).text("honor", who.honor).text("dates", who.dates).done();
+  });
 }
 
 }  // namespace
