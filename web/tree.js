@@ -55,22 +55,98 @@
   // a child listed under two parents stays with whichever parent claims it first.
   function unseenKids(t, pid, seen) {
     var out = [];
-    claimKids(t, unionsOf(t, pid), seen, out);
+    claimKids(t, pid, seen, out);
     return out;
   }
 
-  // unseenKids for the unions us of one person, appending to out.
-  function claimKids(t, us, seen, out) {
-    for (var i = 0; i < us.length; i++) {
-      var kids = listOf(us[i].kids);
+  // unseenKids appending to out, which a caller may reuse from one person to the next.
+  function claimKids(t, pid, seen, out) {
+    var p = personOf(t, pid), ids = listOf(p && p.unions);
+    for (var i = 0; i < ids.length; i++) {
+      var u = unionOf(t, ids[i]);
+      var kids = listOf(u && u.kids);
       for (var j = 0; j < kids.length; j++) {
         var k = kids[j];
-        if (!personOf(t, k)) continue;
-        var before = seen.size;
-        seen.add(k); // one lookup for test and mark: the walk of a large family is mostly this
-        if (seen.size !== before) out.push(k);
+        if (personOf(t, k) && seen.add(k)) out.push(k);
       }
     }
+  }
+
+  // --- Visit marks: a set of ids whose add says whether the id is new. The walk of a large family
+  // is mostly marking who has been met, and a Set of strings costs several times the rest of the
+  // walk; this table of its own is emptied by moving to a new round, so one kept for the life of
+  // the page serves every walk without being made again.
+
+  // Differs from page to page, so that no document can be made to fill one chain of the table.
+  var MARK_SEED = (Math.random() * 0x7fffffff) | 0;
+
+  function IdMarks() {
+    this.round = 1;
+    this.size = 0;
+    this.stamps = new Int32Array(64);   // round in which each slot was filled
+    this.ids = new Array(64);
+  }
+
+  function idHash(s) {
+    var h = MARK_SEED;
+    for (var i = 0; i < s.length; i++) h = Math.imul(h ^ s.charCodeAt(i), 0x01000193);
+    return h ^ (h >>> 16);
+  }
+
+  IdMarks.prototype.clear = function () {
+    this.size = 0;
+    if (++this.round === 0x7fffffff) {
+      this.stamps.fill(0);
+      this.round = 1;
+    }
+  };
+
+  IdMarks.prototype.has = function (id) {
+    var mask = this.stamps.length - 1;
+    for (var at = idHash(id) & mask; this.stamps[at] === this.round; at = (at + 1) & mask) {
+      if (this.ids[at] === id) return true;
+    }
+    return false;
+  };
+
+  // True when id was not marked yet.
+  IdMarks.prototype.add = function (id) {
+    var stamps = this.stamps, mask = stamps.length - 1, at = idHash(id) & mask;
+    for (; stamps[at] === this.round; at = (at + 1) & mask) {
+      if (this.ids[at] === id) return false;
+    }
+    stamps[at] = this.round;
+    this.ids[at] = id;
+    if (++this.size * 2 > mask) this.grow();
+    return true;
+  };
+
+  IdMarks.prototype.grow = function () {
+    var stamps = this.stamps, ids = this.ids, round = this.round;
+    this.stamps = new Int32Array(stamps.length * 2);
+    this.ids = new Array(stamps.length * 2);
+    this.round = 1;
+    this.size = 0;
+    for (var i = 0; i < stamps.length; i++) if (stamps[i] === round) this.add(ids[i]);
+  };
+
+  IdMarks.prototype.forEach = function (fn) {
+    for (var i = 0; i < this.stamps.length; i++) if (this.stamps[i] === this.round) fn(this.ids[i]);
+  };
+
+  // The page's one table, lent to a walk that gives it back when done; a walk that starts while
+  // it is out (one inside another) gets a table of its own.
+  var sharedMarks = new IdMarks(), sharedMarksOut = false;
+
+  function borrowMarks() {
+    if (sharedMarksOut) return new IdMarks();
+    sharedMarksOut = true;
+    sharedMarks.clear();
+    return sharedMarks;
+  }
+
+  function returnMarks(m) {
+    if (m === sharedMarks) sharedMarksOut = false;
   }
 
   // --- Ids: time in base 36, a page-long counter, four random digits; one space for people and unions.
@@ -166,16 +242,21 @@
   // stack, so a family of any depth walks without exhausting the call stack.
   function walk(t) {
     var out = [];
-    visitFamily(t, new Set(), function (id, gen) {
-      out.push({ id: id, gen: gen });
-    });
+    var seen = borrowMarks();
+    try {
+      visitFamily(t, seen, function (id, gen) {
+        out.push({ id: id, gen: gen });
+      });
+    } finally {
+      returnMarks(seen);
+    }
     return out;
   }
 
-  // Calls visit(id, generation, unions of the person) for each family member in walk order,
-  // leaving every family member in seen. The list of unions is reused from one call to the next.
-  // The lookups of personOf, unionsOf and claimKids are written out here, with the document's
-  // people and unions taken once: every redraw walks the whole family, twice.
+  // Calls visit(id, generation, unions, n) for each family member in walk order, where the first
+  // n entries of unions are the person's unions, leaving every family member marked in seen
+  // (IdMarks). The list of unions is reused from one call to the next. The lookups of personOf, unionsOf and claimKids are written out here, with
+  // the document's people and unions taken once: every redraw walks the whole family, twice.
   function visitFamily(t, seen, visit) {
     var root = rootOf(t);
     if (!root) return;
@@ -190,27 +271,26 @@
       var id = ids.pop();
       var gen = gens.pop();
       var uids = people[id].unions;
-      us.length = 0;
+      var n = 0;
       if (Array.isArray(uids)) {
         for (var i = 0; i < uids.length; i++) {
           var uid = uids[i];
-          if (typeof uid === 'string' && own(unions, uid) && isRecord(unions[uid])) us.push(unions[uid]);
+          if (typeof uid !== 'string') continue;
+          var u = unions[uid];
+          if (isRecord(u) && own(unions, uid)) us[n++] = u;
         }
       }
-      visit(id, gen, us);
-      kids.length = 0;
-      for (var j = 0; j < us.length; j++) {
+      visit(id, gen, us, n);
+      var found = 0;
+      for (var j = 0; j < n; j++) {
         var ks = us[j].kids;
         if (!Array.isArray(ks)) continue;
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
-          if (typeof k !== 'string' || !own(people, k) || !isRecord(people[k])) continue;
-          var before = seen.size;
-          seen.add(k);
-          if (seen.size !== before) kids.push(k);
+          if (typeof k === 'string' && isRecord(people[k]) && own(people, k) && seen.add(k)) kids[found++] = k;
         }
       }
-      for (var m = kids.length - 1; m >= 0; m--) {
+      for (var m = found - 1; m >= 0; m--) {
         ids.push(kids[m]);
         gens.push(gen + 1);
       }
@@ -220,16 +300,20 @@
   // Family members plus the spouses of their unions. A spouse id is counted once even when a
   // broken document names it in two unions or also has it as a family member.
   function count(t) {
-    var counted = new Set();
+    var counted = borrowMarks();
     var spouses = [];
     var gens = 0;
-    visitFamily(t, counted, function (id, gen, us) {
-      if (gen + 1 > gens) gens = gen + 1;
-      for (var i = 0; i < us.length; i++) if (hasSpouse(us[i])) spouses.push(us[i].b);
-    });
-    // Added only after the walk, which must not take a spouse for a family member already met.
-    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j]);
-    return { people: counted.size, gens: gens };
+    try {
+      visitFamily(t, counted, function (id, gen, us, n) {
+        if (gen + 1 > gens) gens = gen + 1;
+        for (var i = 0; i < n; i++) if (hasSpouse(us[i])) spouses.push(us[i].b);
+      });
+      // Added only after the walk, which must not take a spouse for a family member already met.
+      for (var j = 0; j < spouses.length; j++) counted.add(spouses[j]);
+      return { people: counted.size, gens: gens };
+    } finally {
+      returnMarks(counted);
+    }
   }
 
   // --- Changing.
@@ -304,7 +388,7 @@
     var kids = kidsOf(t, root);
     var heir = kids.length === 1 ? kids[0] : '';
     if (!heir || heir === root || !personOf(t, heir)) return false;
-    var family = new Set();
+    var family = new IdMarks();
     visitFamily(t, family, function () {});
     var us = unionsOf(t, root);
     for (var i = 0; i < us.length; i++) {
@@ -331,7 +415,7 @@
   // child listed twice can reach up into the rest of the family. A person the walk never meets
   // (only in a broken document) takes with them whoever below them the walk never meets either.
   function branchOf(t, pid) {
-    var family = new Set();
+    var family = new IdMarks();
     var entries = [];
     visitFamily(t, family, function (id, gen) {
       entries.push({ id: id, gen: gen });
@@ -343,7 +427,8 @@
       branch.push(pid);
       for (var j = at + 1; j < entries.length && entries[j].gen > entries[at].gen; j++) branch.push(entries[j].id);
     } else {
-      var seen = new Set(family);
+      var seen = new IdMarks();
+      family.forEach(function (id) { seen.add(id); });
       seen.add(pid);
       var todo = [pid];
       while (todo.length) {
@@ -511,14 +596,19 @@
   // Four spaces a generation; spouses after " + "; unions without a recorded spouse say nothing.
   function toList(t) {
     var lines = [];
-    visitFamily(t, new Set(), function (id, gen, us) {
-      var line = '    '.repeat(gen) + label(personOf(t, id));
-      for (var j = 0; j < us.length; j++) {
-        var spouse = personOf(t, us[j].b);
-        if (spouse) line += ' + ' + label(spouse);
-      }
-      lines.push(line);
-    });
+    var seen = borrowMarks();
+    try {
+      visitFamily(t, seen, function (id, gen, us, n) {
+        var line = '    '.repeat(gen) + label(personOf(t, id));
+        for (var j = 0; j < n; j++) {
+          var spouse = personOf(t, us[j].b);
+          if (spouse) line += ' + ' + label(spouse);
+        }
+        lines.push(line);
+      });
+    } finally {
+      returnMarks(seen);
+    }
     return lines.join('\n');
   }
 
@@ -547,26 +637,67 @@
   var GAP_X = 22, GAP_Y = 54, SPINE = 20;
   var ROW_LIMITS = [0, 10, 8, 6, 5, 4, 3, 2];   // 0: every family in one row
 
+  // The texts of numbers are kept once made: a drawing repeats its numbers (a generation's cards
+  // share their top, most cards one of a few widths, every redraw the same places), and a new text
+  // for every use was much of the garbage that a large drawing left behind. Each table is emptied
+  // when it grows past a bound, so a long session cannot fill the memory with them.
+  var NUMBER_TEXTS_MAX = 100000;
+  var numberTexts = new Map(), tenthTexts = new Map();
+
   // Default number form: the shortest text that reads back as the same value.
-  function num(v) { return String(v); }
+  function num(v) {
+    var s = numberTexts.get(v);
+    if (s === undefined) {
+      if (numberTexts.size >= NUMBER_TEXTS_MAX) numberTexts.clear();
+      s = String(v);
+      numberTexts.set(v, s);
+    }
+    return s;
+  }
 
   // Translations, baselines and connector points carry exactly one decimal, half away from zero.
-  // toFixed rounds the exact binary value and breaks ties away from zero, as wanted.
+  // toFixed rounds the exact binary value and breaks ties away from zero, as wanted. Away from a
+  // tie, the nearest count of tenths says the same and its text is kept; near one, the product
+  // v x 10 may have been rounded across it, and toFixed decides.
   function one(v) {
-    var s = v.toFixed(1);
-    return s === '-0.0' ? '0.0' : s;
+    var k = v * 10, n = Math.floor(k + 0.5), past = k + 0.5 - n;
+    if (n >= 0 && n < 1e9 && past > 1e-6 && past < 1 - 1e-6) {
+      var s = tenthTexts.get(n);
+      if (s === undefined) {
+        if (tenthTexts.size >= NUMBER_TEXTS_MAX) tenthTexts.clear();
+        s = (n - n % 10) / 10 + '.' + n % 10;
+        tenthTexts.set(n, s);
+      }
+      return s;
+    }
+    var fixed = v.toFixed(1);
+    return fixed === '-0.0' ? '0.0' : fixed;
   }
 
   // One canvas context for the life of the page; its font is set only when it changes,
-  // since setting it makes the browser parse the font text again.
-  var measureCtx = null, measureFont = '';
+  // since setting it makes the browser parse the font text again. Widths are kept by font, size,
+  // weight and text: a redraw measures the same names again, and the page's fonts are the
+  // system's own, which do not change under a page.
+  var measureCtx = null, measureFont = '', measured = new Map(), measuredCount = 0;
   function textW(s, size, bold, font) {
     s = s == null ? '' : String(s);
     if (typeof document === 'undefined') return s.length * size * 0.56;
+    var bySize = measured.get(font);
+    if (!bySize) measured.set(font, bySize = new Map());
+    var byWeight = bySize.get(size);
+    if (!byWeight) bySize.set(size, byWeight = [new Map(), new Map()]);
+    var widths = byWeight[bold ? 1 : 0], w = widths.get(s);
+    if (w !== undefined) return w;
     if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
     var f = (bold ? '700 ' : '400 ') + size + 'px ' + font;
     if (f !== measureFont) { measureCtx.font = f; measureFont = f; }
-    return measureCtx.measureText(s).width;
+    w = measureCtx.measureText(s).width;
+    if (++measuredCount > NUMBER_TEXTS_MAX) {
+      measured.clear();
+      measuredCount = 0;
+    }
+    widths.set(s, w);
+    return w;
   }
 
   // Characters that XML 1.0 forbids would make the whole drawing unreadable as an image or
@@ -574,7 +705,9 @@
   // Half of a surrogate pair without its other half is no character either.
   var XML_BAD = new RegExp('[\\u0000-\\u0008\\u000B\\u000C\\u000E-\\u001F\\uFFFE\\uFFFF]|' +
     '[\\uD800-\\uDBFF](?![\\uDC00-\\uDFFF])|(?<![\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]', 'g');
-  var ESC_ANY = new RegExp('[&<>"]|' + XML_BAD.source);
+  // Every character that either escaping or dropping could touch, without the pattern's look-arounds:
+  // most texts hold none, and this is all they are put through.
+  var ESC_ANY = /[&<>"\u0000-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
   function esc(s) {
     if (s == null) return '';
     s = String(s);
@@ -633,12 +766,18 @@
     return { s: s, size: size, bold: bold, color: color, w: 0 };
   }
 
+  // The photos of a card without any, shared by all of them.
+  var NO_PHOTOS = Object.freeze([]);
+
+  // The person's unions are looked up where they are used rather than gathered into a list: a
+  // large drawing makes thousands of cards, and each list would be garbage at once.
   function card(t, id, th, opt) {
-    var p = personOf(t, id), us = unionsOf(t, id), rows = [row(full(p), 17, true, th.ink)], photos = [];
-    var i, s;
+    var p = personOf(t, id), uids = listOf(p.unions), rows = [row(full(p), 17, true, th.ink)], photos = NO_PHOTOS;
+    var i, u, s, photo;
     if (opt.spouses) {
-      for (i = 0; i < us.length; i++) {
-        s = spouseIn(t, us[i]);
+      for (i = 0; i < uids.length; i++) {
+        u = unionOf(t, uids[i]);
+        s = u && spouseIn(t, u);
         if (s && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
       }
     }
@@ -647,10 +786,15 @@
       rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
     }
     if (opt.photos) {
-      if (photoOf(p)) photos.push(photoOf(p));
-      for (i = 0; i < us.length; i++) {
-        s = spouseIn(t, us[i]);
-        if (s && photoOf(s)) photos.push(photoOf(s));
+      photo = photoOf(p);
+      if (photo) photos = [photo];
+      for (i = 0; i < uids.length; i++) {
+        u = unionOf(t, uids[i]);
+        s = u && spouseIn(t, u);
+        photo = s ? photoOf(s) : '';
+        if (!photo) continue;
+        if (photos === NO_PHOTOS) photos = [];
+        photos.push(photo);
       }
     }
     var widest = 0, h = 14;
@@ -683,11 +827,17 @@
       (italic ? ' font-style="italic"' : '') + ' fill="' + r.color + '" text-anchor="middle" direction="rtl"');
   }
 
-  function textSVG(r, x, y, maxW, italic) {
-    return '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true) +
-      // A row wider than the room is squeezed in rather than spilling over the frame.
-      (r.w > maxW ? ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"' : '') +
-      '>' + esc(r.s) + '</text>';
+  // The drawing is written as one text that each write* function takes, adds to and gives back:
+  // added to at its end only, it stays a chain of pieces that the engine flattens once, when the
+  // text is used, where a list of pieces joined at the end took several times as long. The *SVG
+  // functions give one piece's text alone.
+
+  function writeText(o, r, x, y, maxW, italic) {
+    o += '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true);
+    // A row wider than the room is squeezed in rather than spilling over the frame.
+    if (r.w > maxW) o += ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"';
+    o += '>' + esc(r.s) + '</text>';
+    return o;
   }
 
   // Clip ids given out in the drawing being made. Ids from a file may differ only in characters
@@ -702,18 +852,17 @@
     return unique;
   }
 
-  function photosSVG(c, line) {
+  function writePhotos(o, c, line) {
     // A drawing made in pieces gave each card its clip id beforehand, in the order of the whole.
     var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = c.clip || clipBase(c.id);
-    var out = '';
     for (var i = 0; i < n; i++) {
       var cx = start + i * 50 + 22, cid = clip + '-' + i;
-      out += '<clipPath id="' + cid + '"><circle cx="' + num(cx) + '" cy="30" r="22"/></clipPath>' +
+      o += '<clipPath id="' + cid + '"><circle cx="' + num(cx) + '" cy="30" r="22"/></clipPath>' +
         '<image href="' + esc(c.photos[i]) + '" x="' + num(cx - 22) + '" y="8" width="44" height="44"' +
         ' preserveAspectRatio="xMidYMid slice" clip-path="url(#' + cid + ')"/>' +
         '<circle cx="' + num(cx) + '" cy="30" r="22" fill="none" stroke="' + line + '" stroke-width="1.5"/>';
     }
-    return out;
+    return o;
   }
 
   // The frame's attributes after its height, made once for each outline colour of a style.
@@ -729,31 +878,42 @@
   }
 
   function cardSVG(c, x, y, th, gen) {
+    return writeCard('', c, x, y, th, gen);
+  }
+
+  function writeCard(o, c, x, y, th, gen) {
     var line = outline(th, gen), w = num(c.w), h = num(c.h);
-    var out = '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
+    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
     if (th === THEMES.scroll) {
-      out += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
+      o += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
     }
-    out += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + frameAttrs(th, line);
+    o += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + frameAttrs(th, line);
     if (th === THEMES.royal) {
-      out += '<rect x="4" y="4" width="' + num(c.w - 8) + '" height="' + num(c.h - 8) +
+      o += '<rect x="4" y="4" width="' + num(c.w - 8) + '" height="' + num(c.h - 8) +
         '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
     }
-    if (th.gens) out += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
-    if (c.photos.length) out += photosSVG(c, line);
+    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (c.photos.length) o = writePhotos(o, c, line);
     // 12 above the first row, 52 for the photos, size x 1.32 per row: the height the card counted.
     var cur = 8 + (c.photos.length ? 52 : 0) + 4;
     for (var i = 0; i < c.rows.length; i++) {
       var r = c.rows[i];
       cur += r.size * 1.1;
-      out += textSVG(r, c.w / 2, cur, c.w - 16, true);
+      o = writeText(o, r, c.w / 2, cur, c.w - 16, true);
       cur += r.size * 0.22;
     }
-    return out + '</g>';
+    o += '</g>';
+    return o;
   }
 
+  // The options of a list box's entries, made again only when the drawing's options differ.
+  var listOptions = null;
+
   function listBox(t, ids, th, opt) {
-    var o = { spouses: opt.spouses, dates: opt.dates }, cards = [], w = 110, h = 10;
+    if (!listOptions || listOptions.spouses !== opt.spouses || listOptions.dates !== opt.dates) {
+      listOptions = { spouses: opt.spouses, dates: opt.dates };
+    }
+    var o = listOptions, cards = [], w = 110, h = 10;
     for (var i = 0; i < ids.length; i++) {
       var c = card(t, ids[i], th, o), lh = 0;
       for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
@@ -766,31 +926,36 @@
   }
 
   function listSVG(L, x, y, th, gen) {
+    return writeList('', L, x, y, th, gen);
+  }
+
+  function writeList(o, L, x, y, th, gen) {
     var line = outline(th, gen), w = num(L.w);
-    var out = '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
+    o += '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
       '<rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
       '" stroke="' + line + '" stroke-width="1.6"/>';
-    if (th.gens) out += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
     var cur = 8;
     for (var i = 0; i < L.cards.length; i++) {
       var c = L.cards[i];
       if (i) {
-        out += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
+        o += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
           '" stroke="' + line + '" stroke-opacity=".3"/>';
       }
-      out += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
+      o += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
         num(L.w - 8) + '" height="' + num(c.lh) + '" rx="7" fill="transparent" class="box"/>';
       var cur2 = cur;
       for (var j = 0; j < c.rows.length; j++) {
         var r = c.rows[j];
         cur2 += r.size * 1.05;
-        out += textSVG(r, L.w / 2, cur2, L.w - 16, false);
+        o = writeText(o, r, L.w / 2, cur2, L.w - 16, false);
         cur2 += r.size * 0.2;
       }
-      out += '</g>';
+      o += '</g>';
       cur += c.lh;
     }
-    return out + '</g>';
+    o += '</g>';
+    return o;
   }
 
   // ----- top-down layout -----
@@ -798,7 +963,17 @@
   // Builds every node once, parent before children, with an explicit stack so that a very
   // deep family cannot exhaust the call stack. Cards are made (and measured) here only.
   function buildNodes(t, th, opt) {
-    var nodes = [], genH = [], seen = new Set([t.root]);
+    var seen = borrowMarks();
+    try {
+      return buildNodesMarking(t, th, opt, seen);
+    } finally {
+      returnMarks(seen);
+    }
+  }
+
+  function buildNodesMarking(t, th, opt, seen) {
+    var nodes = [], genH = [], ids = [];
+    seen.add(t.root);
     // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
     var todo = [treeNode(null, 0)], todoIds = [t.root];
     while (todo.length) {
@@ -807,7 +982,9 @@
       if (n.c) continue;
       n.c = card(t, id, th, opt);
       if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
-      var ids = unseenKids(t, id, seen), gen = n.gen + 1, i;
+      ids.length = 0;
+      claimKids(t, id, seen, ids);
+      var gen = n.gen + 1, i;
       if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
         n.kids.push(treeNode(listBox(t, ids, th, opt), gen));
         todo.push(n.kids[0]);
@@ -831,8 +1008,11 @@
   // Whether any of these people lists a child in any union, whether or not the child exists.
   function anyListsKids(t, ids) {
     for (var i = 0; i < ids.length; i++) {
-      var us = unionsOf(t, ids[i]);
-      for (var j = 0; j < us.length; j++) if (listOf(us[j].kids).length) return true;
+      var p = personOf(t, ids[i]), uids = listOf(p && p.unions);
+      for (var j = 0; j < uids.length; j++) {
+        var u = unionOf(t, uids[j]);
+        if (u && listOf(u.kids).length) return true;
+      }
     }
     return false;
   }
@@ -944,7 +1124,7 @@
 
   // Likewise the attributes of every connector of one style, remade when the style changes.
   var connectorAttrs = { line: null, lineW: null, text: '' };
-  function pathSVG(d, th) {
+  function connectorEnd(th) {
     var c = connectorAttrs;
     if (c.line !== th.line || c.lineW !== th.lineW) {
       c.line = th.line;
@@ -952,56 +1132,91 @@
       c.text = '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
         '" stroke-linecap="round" stroke-linejoin="round"/>';
     }
-    return '<path d="' + d + c.text;
+    return c.text;
   }
 
   function edges(n, th, fy) {
-    if (!n.kids.length) return '';
-    function pt(x, y) { return one(x) + ',' + one(fy(y)); }
-    function seg(x1, y1, x2, y2) { return pathSVG('M' + pt(x1, y1) + ' L' + pt(x2, y2), th); }
-    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, out = '', i, k, cx;
+    return writeEdges('', n, th, fy);
+  }
+
+  // "x,y" of a connector point, y through fy (which turns the drawing upside down or not).
+  function writePoint(o, x, y, fy) {
+    o += one(x) + ',' + one(fy(y));
+    return o;
+  }
+
+  function writeSegment(o, x1, y1, x2, y2, th, fy) {
+    o += '<path d="M';
+    o = writePoint(o, x1, y1, fy);
+    o += ' L';
+    o = writePoint(o, x2, y2, fy);
+    o += connectorEnd(th);
+    return o;
+  }
+
+  function writeEdges(o, n, th, fy) {
+    if (!n.kids.length) return o;
+    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, i, k, cx;
     if (n.rows.length === 1) {
+      var joint = th.curve ? ' C' : ' L', between = th.curve ? ' ' : ' L';
       for (i = 0; i < n.kids.length; i++) {
         k = n.kids[i]; cx = k.x + k.c.w / 2;
         var mid = (pb + k.y) / 2;
-        out += pathSVG(th.curve
-          ? 'M' + pt(px, pb) + ' C' + pt(px, mid) + ' ' + pt(cx, mid) + ' ' + pt(cx, k.y)
-          : 'M' + pt(px, pb) + ' L' + pt(px, mid) + ' L' + pt(cx, mid) + ' L' + pt(cx, k.y), th);
+        o += '<path d="M';
+        o = writePoint(o, px, pb, fy);
+        o += joint;
+        o = writePoint(o, px, mid, fy);
+        o += between;
+        o = writePoint(o, cx, mid, fy);
+        o += between;
+        o = writePoint(o, cx, k.y, fy);
+        o += connectorEnd(th);
       }
-      return out;
+      return o;
     }
     // Several rows: a drop from the parent, a spine down its lane and one bar per row.
-    var bars = n.rows.map(function (r) { return r.top - GAP_Y / 2; });
-    out += seg(px, pb, px, bars[0]) + seg(n.spineX, bars[0], n.spineX, bars[bars.length - 1]);
+    var first = n.rows[0].top - GAP_Y / 2, last = n.rows[n.rows.length - 1].top - GAP_Y / 2;
+    o = writeSegment(o, px, pb, px, first, th, fy);
+    o = writeSegment(o, n.spineX, first, n.spineX, last, th, fy);
     for (var j = 0; j < n.rows.length; j++) {
-      var r = n.rows[j], lo = n.spineX, hi = n.spineX, drops = '';
+      var r = n.rows[j], bar = r.top - GAP_Y / 2, lo = n.spineX, hi = n.spineX;
       if (j === 0) { lo = Math.min(lo, px); hi = Math.max(hi, px); }
       for (i = 0; i < r.kids.length; i++) {
-        k = r.kids[i]; cx = k.x + k.c.w / 2;
+        cx = r.kids[i].x + r.kids[i].c.w / 2;
         if (cx < lo) lo = cx;
         if (cx > hi) hi = cx;
-        drops += seg(cx, bars[j], cx, k.y);
       }
-      out += seg(lo, bars[j], hi, bars[j]) + drops;
+      o = writeSegment(o, lo, bar, hi, bar, th, fy);
+      for (i = 0; i < r.kids.length; i++) {
+        k = r.kids[i];
+        cx = k.x + k.c.w / 2;
+        o = writeSegment(o, cx, bar, cx, k.y, th, fy);
+      }
     }
-    return out;
+    return o;
   }
 
   // ----- fan layout -----
 
   function layoutFan(t, th, opt) {
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = new Set([t.root]);
-    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], i, j, n, k;
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks();
+    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], ids = [], i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
-    for (i = 0; i < nodes.length; i++) {
-      n = nodes[i];
-      var ids = unseenKids(t, pids[i], seen);
-      for (j = 0; j < ids.length; j++) {
-        k = fanNode(t, ids[j], n.gen + 1, th, o);
-        n.kids.push(k);
-        nodes.push(k);
-        pids.push(ids[j]);
+    try {
+      seen.add(t.root);
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        ids.length = 0;
+        claimKids(t, pids[i], seen, ids);
+        for (j = 0; j < ids.length; j++) {
+          k = fanNode(t, ids[j], n.gen + 1, th, o);
+          n.kids.push(k);
+          nodes.push(k);
+          pids.push(ids[j]);
+        }
       }
+    } finally {
+      returnMarks(seen);
     }
     var maxH = 0;
     for (i = nodes.length - 1; i >= 0; i--) {
@@ -1061,15 +1276,15 @@
     return { c: card(t, id, th, o), gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
   }
 
-  function fanSVG(L, th) {
-    var out = '', i, n;
-    for (i = 1; i < L.radius.length; i++) out += ringSVG(L, i, th);
-    for (i = 0; i < L.nodes.length; i++) out += fanEdges(L, L.nodes[i], th);
+  function writeFan(o, L, th) {
+    var i, n;
+    for (i = 1; i < L.radius.length; i++) o += ringSVG(L, i, th);
+    for (i = 0; i < L.nodes.length; i++) o = writeFanEdges(o, L, L.nodes[i], th);
     for (i = 0; i < L.nodes.length; i++) {
       n = L.nodes[i];
-      out += cardSVG(n.c, n.x, n.y, th, n.gen);
+      o = writeCard(o, n.c, n.x, n.y, th, n.gen);
     }
-    return out;
+    return o;
   }
 
   // The dashed half circle of generation i.
@@ -1082,30 +1297,34 @@
 
   // The curves from one person of the fan to each of their children.
   function fanEdges(L, n, th) {
-    var cx0 = L.ox, out = '', x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
+    return writeFanEdges('', L, n, th);
+  }
+
+  function writeFanEdges(o, L, n, th) {
+    var cx0 = L.ox, x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
     for (var j = 0; j < n.kids.length; j++) {
       var k = n.kids[j], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2;
       var mx = (x1 + x2) / 2, qx = mx + 0.08 * (mx - cx0), qy = (y1 + y2) / 2;
-      out += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' +
-        one(y2) + '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
-        '" stroke-linecap="round"/>';
+      o += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' + one(y2) +
+        '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) + '" stroke-linecap="round"/>';
     }
-    return out;
+    return o;
   }
 
   // ----- composing the page -----
 
-  function treeSVG(L, th, up) {
-    var Hh = L.h, nodes = L.nodes, out = '', i, n;
+  function writeTree(o, L, th, up) {
+    var Hh = L.h, nodes = L.nodes, i, n;
     var fy = up ? function (y) { return Hh - y; } : function (y) { return y; };
-    for (i = 0; i < nodes.length; i++) out += edges(nodes[i], th, fy);
-    if (up) out += trunkSVG(nodes[0], Hh, th);
+    for (i = 0; i < nodes.length; i++) o = writeEdges(o, nodes[i], th, fy);
+    if (up) o += trunkSVG(nodes[0], Hh, th);
     for (i = 0; i < nodes.length; i++) {
       n = nodes[i];
       var y = up ? Hh - n.y - n.c.h : n.y;
-      out += n.c.list ? listSVG(n.c, n.x, y, th, n.gen) : cardSVG(n.c, n.x, y, th, n.gen);
+      if (n.c.list) o = writeList(o, n.c, n.x, y, th, n.gen);
+      else o = writeCard(o, n.c, n.x, y, th, n.gen);
     }
-    return out;
+    return o;
   }
 
   function trunkSVG(root, tb, th) {
@@ -1249,9 +1468,11 @@
   function render(t, extra) {
     var f = frame(t, extra);
     if (!f) return { svg: EMPTY_SVG, w: 400, h: 200 };
-    var svg = f.open + f.deco + f.group + (f.fan ? fanSVG(f.L, f.th) : treeSVG(f.L, f.th, f.up)) + '</g>' + f.foot +
-      '</svg>';
-    return { svg: svg, w: f.w, h: f.h };
+    var o = f.open + f.deco + f.group;
+    if (f.fan) o = writeFan(o, f.L, f.th);
+    else o = writeTree(o, f.L, f.th, f.up);
+    o += '</g>' + f.foot + '</svg>';
+    return { svg: o, w: f.w, h: f.h };
   }
 
   // ----- the drawing in pieces, for a viewer that puts in the page only what it shows -----
