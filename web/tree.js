@@ -263,14 +263,17 @@
     var people = records(t, 'people');
     var unions = records(t, 'unions');
     seen.add(root);
+    // Each person's record goes on the stack with their id, as it was found when they were claimed.
     var ids = [root];
+    var recs = [people[root]];
     var gens = [0];
     var us = [];
     var kids = [];
+    var kidRecs = [];
     while (ids.length) {
       var id = ids.pop();
       var gen = gens.pop();
-      var uids = people[id].unions;
+      var uids = recs.pop().unions;
       var n = 0;
       if (Array.isArray(uids)) {
         for (var i = 0; i < uids.length; i++) {
@@ -287,11 +290,17 @@
         if (!Array.isArray(ks)) continue;
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
-          if (typeof k === 'string' && isRecord(people[k]) && own(people, k) && seen.add(k)) kids[found++] = k;
+          if (typeof k !== 'string') continue;
+          var rec = people[k];
+          if (isRecord(rec) && own(people, k) && seen.add(k)) {
+            kids[found] = k;
+            kidRecs[found++] = rec;
+          }
         }
       }
       for (var m = found - 1; m >= 0; m--) {
         ids.push(kids[m]);
+        recs.push(kidRecs[m]);
         gens.push(gen + 1);
       }
     }
@@ -773,12 +782,15 @@
   // large drawing makes thousands of cards, and each list would be garbage at once.
   function card(t, id, th, opt) {
     var p = personOf(t, id), uids = listOf(p.unions), rows = [row(full(p), 17, true, th.ink)], photos = NO_PHOTOS;
-    var i, u, s, photo;
-    if (opt.spouses) {
+    var spousePhotos = null, i, u, s, photo;
+    if (opt.spouses || opt.photos) {
       for (i = 0; i < uids.length; i++) {
         u = unionOf(t, uids[i]);
         s = u && spouseIn(t, u);
-        if (s && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
+        if (!s) continue;
+        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
+        photo = opt.photos ? photoOf(s) : '';
+        if (photo) (spousePhotos || (spousePhotos = [])).push(photo);
       }
     }
     if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
@@ -786,16 +798,10 @@
       rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
     }
     if (opt.photos) {
+      // The person's own photo first, then their spouses' in the order of the unions.
       photo = photoOf(p);
-      if (photo) photos = [photo];
-      for (i = 0; i < uids.length; i++) {
-        u = unionOf(t, uids[i]);
-        s = u && spouseIn(t, u);
-        photo = s ? photoOf(s) : '';
-        if (!photo) continue;
-        if (photos === NO_PHOTOS) photos = [];
-        photos.push(photo);
-      }
+      if (photo) photos = spousePhotos ? [photo].concat(spousePhotos) : [photo];
+      else if (spousePhotos) photos = spousePhotos;
     }
     var widest = 0, h = 14;
     for (i = 0; i < rows.length; i++) {
