@@ -1,5 +1,6 @@
 // The tree library: one global FT of plain functions over plain tree documents.
-// Loaded by the editor page as it stands and by Node through require().
+// Written one file per concern under web/tree/ and joined in the order of parts.txt, this file
+// first: the build joins them into the script the pages embed, and web/tree.js for Node.
 (function (root) {
   'use strict';
 
