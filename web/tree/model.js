@@ -69,17 +69,17 @@
 
   // --- Visit marks: a set of ids whose add says whether the id is new. The walk of a large family
   // is mostly marking who has been met, and a Set of strings costs several times the rest of the
-  // walk; this table of its own is emptied by moving to a new round, so one kept for the life of
-  // the page serves every walk without being made again.
+  // walk. This table of its own is open-addressed in one list of slots (0 for an empty one), which
+  // a walk touches once an id, and remembers the slots it filled, so that emptying it costs what
+  // was put in; one kept for the life of the page serves every walk without being made again.
 
   // Differs from page to page, so that no document can be made to fill one chain of the table.
   var MARK_SEED = (Math.random() * 0x7fffffff) | 0;
 
   function IdMarks() {
-    this.round = 1;
     this.size = 0;
-    this.stamps = new Int32Array(64);   // round in which each slot was filled
-    this.ids = new Array(64);
+    this.slots = new Array(64).fill(0);
+    this.filled = new Int32Array(32);   // the slots filled, in the order their ids came
   }
 
   function idHash(s) {
@@ -89,44 +89,41 @@
   }
 
   IdMarks.prototype.clear = function () {
+    for (var i = 0; i < this.size; i++) this.slots[this.filled[i]] = 0;
     this.size = 0;
-    if (++this.round === 0x7fffffff) {
-      this.stamps.fill(0);
-      this.round = 1;
-    }
   };
 
   IdMarks.prototype.has = function (id) {
-    var mask = this.stamps.length - 1;
-    for (var at = idHash(id) & mask; this.stamps[at] === this.round; at = (at + 1) & mask) {
-      if (this.ids[at] === id) return true;
+    var slots = this.slots, mask = slots.length - 1, x;
+    for (var at = idHash(id) & mask; (x = slots[at]) !== 0; at = (at + 1) & mask) {
+      if (x === id) return true;
     }
     return false;
   };
 
   // True when id was not marked yet.
   IdMarks.prototype.add = function (id) {
-    var stamps = this.stamps, mask = stamps.length - 1, at = idHash(id) & mask;
-    for (; stamps[at] === this.round; at = (at + 1) & mask) {
-      if (this.ids[at] === id) return false;
+    var slots = this.slots, mask = slots.length - 1, at = idHash(id) & mask, x;
+    for (; (x = slots[at]) !== 0; at = (at + 1) & mask) {
+      if (x === id) return false;
     }
-    stamps[at] = this.round;
-    this.ids[at] = id;
-    if (++this.size * 2 > mask) this.grow();
+    slots[at] = id;
+    this.filled[this.size++] = at;
+    if (this.size * 2 > mask) this.grow();
     return true;
   };
 
   IdMarks.prototype.grow = function () {
-    var stamps = this.stamps, ids = this.ids, round = this.round;
-    this.stamps = new Int32Array(stamps.length * 2);
-    this.ids = new Array(stamps.length * 2);
-    this.round = 1;
+    var slots = this.slots, filled = this.filled, size = this.size;
+    this.slots = new Array(slots.length * 2).fill(0);
+    this.filled = new Int32Array(slots.length);
     this.size = 0;
-    for (var i = 0; i < stamps.length; i++) if (stamps[i] === round) this.add(ids[i]);
+    for (var i = 0; i < size; i++) this.add(slots[filled[i]]);
   };
 
+  // fn(id) for each id marked, in the order they were marked.
   IdMarks.prototype.forEach = function (fn) {
-    for (var i = 0; i < this.stamps.length; i++) if (this.stamps[i] === this.round) fn(this.ids[i]);
+    for (var i = 0; i < this.size; i++) fn(this.slots[this.filled[i]]);
   };
 
   // The page's one table, lent to a walk that gives it back when done; a walk that starts while
