@@ -3,9 +3,9 @@
 // Node runs it warm and cold, then Chromium (the page's engine) runs the first merge of a fresh page.
 // Run: node bench/merge.bench.js   (prints the figures; goal 200 ms; exits with 1 when one misses)
 'use strict';
-const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { openBrowser, pageWithScripts } = require('../tests/browser/browser.js');
+const { text: treeLibrary } = require('../web/tree/join.js');
 const os = require('node:os');
 const FT = require('../web/tree.js');
 
@@ -96,7 +96,7 @@ console.log('merge, first in a fresh engine  ' + cold[0].toFixed(2) + ' ms   pro
 async function inChromium() {
   const browser = await openBrowser();
   try {
-    const page = await pageWithScripts(browser.page, [path.join(__dirname, '..', 'web', 'tree.js')]);
+    const page = await pageWithScripts(browser.page, [{ content: treeLibrary() }]);
     return await page.evaluate(async (text) => {
       const [m, t] = JSON.parse(text);
       await new Promise((resolve) => setTimeout(resolve, 500));

@@ -2,8 +2,8 @@
 // families of 1,000 and 10,000 people. Also counts the canvas measurements of one render.
 // Run: node bench/render.browser.bench.js   (prints figures; goals 45 ms and 450 ms)
 'use strict';
-const path = require('path');
 const { openBrowser, pageWithScripts } = require('../tests/browser/browser.js');
+const { text: treeLibrary } = require('../web/tree/join.js');
 const { familyList } = require('./render-family.js');
 
 const CASES = [[1000, 45, 31], [10000, 450, 11]];   // people, goal in ms, runs
@@ -12,7 +12,7 @@ async function main() {
   const browser = await openBrowser();
   let missed = 0;
   try {
-    const page = await pageWithScripts(browser.page, [path.join(__dirname, '..', 'web', 'tree.js')]);
+    const page = await pageWithScripts(browser.page, [{ content: treeLibrary() }]);
     for (const [people, goal, runs] of CASES) {
       for (const layout of ['down', 'fan']) {
         const r = await page.evaluate(({ list, layout, runs }) => {

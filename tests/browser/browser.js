@@ -49,11 +49,13 @@ async function openBrowser(options) {
   };
 }
 
-// A blank page holding the given scripts (file paths), loaded in order; no server needed.
+// A blank page holding the given scripts, loaded in order; no server needed.
 async function pageWithScripts(page, files, html) {
   await page.setContent(html || '<!doctype html><html lang="he" dir="rtl"><head><meta charset="utf-8"></head>' +
     '<body style="margin:0"></body></html>');
-  for (const f of files) await page.addScriptTag({ content: fs.readFileSync(f, 'utf8') });
+  // Each a file's path, or { content } for a script made rather than read (the tree library, joined
+  // from its parts).
+  for (const f of files) await page.addScriptTag({ content: typeof f === 'string' ? fs.readFileSync(f, 'utf8') : f.content });
   return page;
 }
 

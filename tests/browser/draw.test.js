@@ -7,6 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { openBrowser, pageWithScripts } = require('./browser.js');
+const { text: treeLibrary } = require('../../web/tree/join.js');
 
 const ROOT = path.join(__dirname, '..', '..');
 const SHOTS = path.join(ROOT, 'build', 'screenshots');
@@ -20,7 +21,7 @@ let browser, page;
 
 before(async () => {
   browser = await openBrowser({ viewport: { width: 1200, height: 900 } });
-  page = await pageWithScripts(browser.page, [path.join(ROOT, 'web', 'tree.js')]);
+  page = await pageWithScripts(browser.page, [{ content: treeLibrary() }]);
   fs.mkdirSync(SHOTS, { recursive: true });
   // A portrait made the way the editor makes photos: 240 x 240 JPEG from a canvas.
   await page.evaluate(() => {

@@ -40,18 +40,26 @@ test('widths come from the canvas, with weight, size and the style font', () => 
   assert.strictEqual(tags(svg, 'rect').find((r) => r.get('class') === 'box').get('width'), String(16 * 7 + 26));
 });
 
-test('one canvas for the page; every row measured once per render, whatever the row-limit search does', () => {
+test('one canvas for the page; every text measured once per page, whatever the row-limit search does', () => {
+  measured.length = 0;
+  let first = true;
   for (const layout of ['down', 'up', 'fan']) {
     for (const compact of [true, false]) {
       const t = sample('royal', layout);
       t.show.compact = compact;
-      measured.length = 0;
+      const before = measured.length;
       const svg = FT.render(t, { credit: 'c', date: 'd' }).svg;
-      // Every text element but the title, subtitle, statistics and credit is a row of a card.
-      const rows = tags(svg, 'text').length - 4;
-      assert.strictEqual(measured.length, rows + 1, layout + (compact ? ' compact' : ''));
-      assert.strictEqual(measured[measured.length - 1][1], 'משפחת אבותינו');
+      if (first) {
+        // Every text element but the title, subtitle, statistics and credit is a row of a card.
+        const rows = tags(svg, 'text').length - 4;
+        assert.strictEqual(measured.length - before, rows + 1, layout + (compact ? ' compact' : ''));
+        assert.strictEqual(measured[measured.length - 1][1], 'משפחת אבותינו');
+        first = false;
+      }
     }
   }
+  // Drawn again in other layouts, the same names in the same fonts are not measured again.
+  const asked = measured.map(([font, s]) => font + '|' + s);
+  assert.strictEqual(new Set(asked).size, asked.length, asked.join('\n'));
   assert.strictEqual(canvases, 1);
 });

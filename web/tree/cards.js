@@ -1,0 +1,343 @@
+  // ===== drawing: styles, measuring, cards, layouts, composition =====
+  // Every drawing function returns a piece of SVG text; the pieces are joined with no separators.
+
+  var SERIF = "David, 'Frank Ruhl Libre', 'Times New Roman', serif";
+  var THEMES = {
+    scroll: {
+      font: SERIF, bg: '#f2e3c2', ink: '#3b2410', soft: '#7a5530', card: '#fbf3df', cardLine: '#8a5a2b',
+      line: '#7a4f24', lineW: 2.4, title: '#4a2a0c', accent: '#a5671f', curve: true
+    },
+    royal: {
+      font: SERIF, bg: '#0b1d4d', ink: '#ffffff', soft: '#c7d2ec', card: '#12296a', cardLine: '#f0c04f',
+      line: '#d9a034', lineW: 1.8, title: '#f0c04f', accent: '#f0c04f', curve: false
+    },
+    modern: {
+      font: "'Segoe UI', Arial, sans-serif", bg: '#ffffff', ink: '#1f2937', soft: '#6b7280', card: '#ffffff',
+      cardLine: '#cbd5e1', line: '#94a3b8', lineW: 1.6, title: '#0f172a', accent: '#2563eb', curve: false,
+      // Having `gens` is what makes a style colour its cards by generation.
+      gens: ['#2563eb', '#059669', '#d97706', '#db2777', '#7c3aed', '#0891b2', '#65a30d']
+    }
+  };
+
+  var NO_NAME = 'ללא שם';
+  var GAP_X = 22, GAP_Y = 54, SPINE = 20;
+  var ROW_LIMITS = [0, 10, 8, 6, 5, 4, 3, 2];   // 0: every family in one row
+
+  // The texts of numbers are kept once made: a drawing repeats its numbers (a generation's cards
+  // share their top, most cards one of a few widths, every redraw the same places), and a new text
+  // for every use was much of the garbage that a large drawing left behind. Each table is emptied
+  // when it grows past a bound, so a long session cannot fill the memory with them.
+  var NUMBER_TEXTS_MAX = 100000;
+  var numberTexts = new Map(), tenthTexts = new Map();
+
+  // Default number form: the shortest text that reads back as the same value.
+  function num(v) {
+    var s = numberTexts.get(v);
+    if (s === undefined) {
+      if (numberTexts.size >= NUMBER_TEXTS_MAX) numberTexts.clear();
+      s = String(v);
+      numberTexts.set(v, s);
+    }
+    return s;
+  }
+
+  // Translations, baselines and connector points carry exactly one decimal, half away from zero.
+  // toFixed rounds the exact binary value and breaks ties away from zero, as wanted. Away from a
+  // tie, the nearest count of tenths says the same and its text is kept; near one, the product
+  // v x 10 may have been rounded across it, and toFixed decides.
+  function one(v) {
+    var k = v * 10, n = Math.floor(k + 0.5), past = k + 0.5 - n;
+    if (n >= 0 && n < 1e9 && past > 1e-6 && past < 1 - 1e-6) {
+      var s = tenthTexts.get(n);
+      if (s === undefined) {
+        if (tenthTexts.size >= NUMBER_TEXTS_MAX) tenthTexts.clear();
+        s = (n - n % 10) / 10 + '.' + n % 10;
+        tenthTexts.set(n, s);
+      }
+      return s;
+    }
+    var fixed = v.toFixed(1);
+    return fixed === '-0.0' ? '0.0' : fixed;
+  }
+
+  // One canvas context for the life of the page; its font is set only when it changes,
+  // since setting it makes the browser parse the font text again. Widths are kept by font, size,
+  // weight and text: a redraw measures the same names again, and the page's fonts are the
+  // system's own, which do not change under a page.
+  var measureCtx = null, measureFont = '', measured = new Map(), measuredCount = 0;
+  function textW(s, size, bold, font) {
+    s = s == null ? '' : String(s);
+    if (typeof document === 'undefined') return s.length * size * 0.56;
+    var bySize = measured.get(font);
+    if (!bySize) measured.set(font, bySize = new Map());
+    var byWeight = bySize.get(size);
+    if (!byWeight) bySize.set(size, byWeight = [new Map(), new Map()]);
+    var widths = byWeight[bold ? 1 : 0], w = widths.get(s);
+    if (w !== undefined) return w;
+    if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
+    var f = (bold ? '700 ' : '400 ') + size + 'px ' + font;
+    if (f !== measureFont) { measureCtx.font = f; measureFont = f; }
+    w = measureCtx.measureText(s).width;
+    if (++measuredCount > NUMBER_TEXTS_MAX) {
+      measured.clear();
+      measuredCount = 0;
+    }
+    widths.set(s, w);
+    return w;
+  }
+
+  // Characters that XML 1.0 forbids would make the whole drawing unreadable as an image or
+  // a print page, so they are dropped along with the escaping.
+  // Half of a surrogate pair without its other half is no character either.
+  var XML_BAD = new RegExp('[\\u0000-\\u0008\\u000B\\u000C\\u000E-\\u001F\\uFFFE\\uFFFF]|' +
+    '[\\uD800-\\uDBFF](?![\\uDC00-\\uDFFF])|(?<![\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]', 'g');
+  // Every character that either escaping or dropping could touch, without the pattern's look-arounds:
+  // most texts hold none, and this is all they are put through.
+  var ESC_ANY = /[&<>"\u0000-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+  function esc(s) {
+    if (s == null) return '';
+    s = String(s);
+    if (!ESC_ANY.test(s)) return s;
+    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;')
+      .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  }
+
+  // --- Texts that join Hebrew words with names, titles and numbers.
+
+  // Letters of the scripts written left to right. A text holding one is set apart (first strong
+  // isolate ... pop directional isolate) inside the drawing's and the page's right-to-left lines,
+  // so a Latin name cannot carry a neighbouring "ו", count or quotation mark over to its own side.
+  // A text in Hebrew alone is left as it is, character for character.
+  var LTR_LETTER = /[A-Za-z\u00C0-\u024F\u0370-\u03FF\u0400-\u04FF]/;
+  function isolate(s) {
+    s = s == null ? '' : String(s);
+    return LTR_LETTER.test(s) ? '\u2068' + s + '\u2069' : s;
+  }
+
+  // "ו" before a name, as Hebrew writes it before a foreign word: "ו-Mary".
+  function andName(s) {
+    return LTR_LETTER.test(s) ? 'ו-' + isolate(s) : 'ו' + s;
+  }
+
+  // Counts as Hebrew says them: one is written as a word, after the noun.
+  function peopleText(n) {
+    return n === 1 ? 'נפש אחת' : n + ' נפשות';
+  }
+
+  function gensText(n) {
+    return n === 1 ? 'דור אחד' : n + ' דורות';
+  }
+
+  function full(p, and) {
+    var s = textOf(p.name) || NO_NAME;
+    var honor = textOf(p.honor);
+    s = and ? andName(s) : isolate(s);
+    return honor ? s + ' ' + honor : s;
+  }
+
+  // A photo is a picture carried inside the document. Any other source (an address on the web,
+  // a file path) would make the page fetch it when a relative's file is opened, so it is not drawn.
+  var PICTURE = /^data:image\//i;
+  function photoOf(p) {
+    var s = textOf(p.photo);
+    return PICTURE.test(s) ? s : '';
+  }
+
+  function spouseIn(t, u) {
+    return u.b ? personOf(t, u.b) : null;
+  }
+
+  // `w` is filled in when the card is sized; made present here so the record keeps one shape.
+  function row(s, size, bold, color) {
+    return { s: s, size: size, bold: bold, color: color, w: 0 };
+  }
+
+  // The photos of a card without any, shared by all of them.
+  var NO_PHOTOS = Object.freeze([]);
+
+  // The person's unions are looked up where they are used rather than gathered into a list: a
+  // large drawing makes thousands of cards, and each list would be garbage at once.
+  function card(t, id, th, opt) {
+    var p = personOf(t, id), uids = listOf(p.unions), rows = [row(full(p), 17, true, th.ink)], photos = NO_PHOTOS;
+    var spousePhotos = null, i, u, s, photo;
+    if (opt.spouses || opt.photos) {
+      for (i = 0; i < uids.length; i++) {
+        u = unionOf(t, uids[i]);
+        s = u && spouseIn(t, u);
+        if (!s) continue;
+        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
+        photo = opt.photos ? photoOf(s) : '';
+        if (photo) (spousePhotos || (spousePhotos = [])).push(photo);
+      }
+    }
+    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
+    if (opt.notes && textOf(p.note)) {
+      rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
+    }
+    if (opt.photos) {
+      // The person's own photo first, then their spouses' in the order of the unions.
+      photo = photoOf(p);
+      if (photo) photos = spousePhotos ? [photo].concat(spousePhotos) : [photo];
+      else if (spousePhotos) photos = spousePhotos;
+    }
+    var widest = 0, h = 14;
+    for (i = 0; i < rows.length; i++) {
+      var r = rows[i];
+      r.w = textW(r.s, r.size, r.bold, th.font);
+      if (r.w > widest) widest = r.w;
+      h += r.size * 1.32;
+    }
+    if (photos.length) h += 52;
+    var w = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
+    return { id: id, rows: rows, photos: photos, w: w, h: h };
+  }
+
+  function outline(th, gen) {
+    return th.gens ? th.gens[gen % th.gens.length] : th.cardLine;
+  }
+
+  // The attributes of a row after its baseline depend only on its size, weight, slant and
+  // colour, so each combination is written once and reused: a large drawing then leaves far
+  // less garbage behind.
+  var rowAttrText = new Map();
+  function rowAttrs(r, italic) {
+    var bySize = rowAttrText.get(r.color);
+    if (!bySize) rowAttrText.set(r.color, bySize = new Map());
+    var kinds = bySize.get(r.size);
+    if (!kinds) bySize.set(r.size, kinds = []);
+    var k = (r.bold ? 1 : 0) + (italic ? 2 : 0);
+    return kinds[k] || (kinds[k] = '" font-size="' + num(r.size) + '"' + (r.bold ? ' font-weight="700"' : '') +
+      (italic ? ' font-style="italic"' : '') + ' fill="' + r.color + '" text-anchor="middle" direction="rtl"');
+  }
+
+  // The drawing is written as one text that each write* function takes, adds to and gives back:
+  // added to at its end only, it stays a chain of pieces that the engine flattens once, when the
+  // text is used, where a list of pieces joined at the end took several times as long. The *SVG
+  // functions give one piece's text alone.
+
+  function writeText(o, r, x, y, maxW, italic) {
+    o += '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true);
+    // A row wider than the room is squeezed in rather than spilling over the frame.
+    if (r.w > maxW) o += ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"';
+    o += '>' + esc(r.s) + '</text>';
+    return o;
+  }
+
+  // Clip ids given out in the drawing being made. Ids from a file may differ only in characters
+  // an id cannot hold ("a-1", "a1"), and "a1" with photo 10 would meet "a11" with photo 0; so the
+  // photo's number follows a "-", which no cleaned id holds, and a cleaned id met before gets a
+  // ".", which none holds either, and a number of its own.
+  var clipsUsed = new Set();
+  function clipBase(id) {
+    var base = 'ph' + String(id).replace(/[^A-Za-z0-9_]/g, ''), unique = base;
+    for (var k = 2; clipsUsed.has(unique); k++) unique = base + '.' + k;
+    clipsUsed.add(unique);
+    return unique;
+  }
+
+  function writePhotos(o, c, line) {
+    // A drawing made in pieces gave each card its clip id beforehand, in the order of the whole.
+    var n = c.photos.length, start = (c.w - (n * 50 - 6)) / 2, clip = c.clip || clipBase(c.id);
+    for (var i = 0; i < n; i++) {
+      var cx = start + i * 50 + 22, cid = clip + '-' + i;
+      o += '<clipPath id="' + cid + '"><circle cx="' + num(cx) + '" cy="30" r="22"/></clipPath>' +
+        '<image href="' + esc(c.photos[i]) + '" x="' + num(cx - 22) + '" y="8" width="44" height="44"' +
+        ' preserveAspectRatio="xMidYMid slice" clip-path="url(#' + cid + ')"/>' +
+        '<circle cx="' + num(cx) + '" cy="30" r="22" fill="none" stroke="' + line + '" stroke-width="1.5"/>';
+    }
+    return o;
+  }
+
+  // The frame's attributes after its height, made once for each outline colour of a style.
+  var frameAttrText = new Map();
+  function frameAttrs(th, line) {
+    var f = frameAttrText.get(line), width = th.gens ? '2' : '1.6';
+    if (!f || f.card !== th.card || f.width !== width) {
+      f = { card: th.card, width: width, text: '" rx="12" fill="' + th.card + '" stroke="' + line + '" stroke-width="' +
+        width + '"/>' };
+      frameAttrText.set(line, f);
+    }
+    return f.text;
+  }
+
+  function cardSVG(c, x, y, th, gen) {
+    return writeCard('', c, x, y, th, gen);
+  }
+
+  function writeCard(o, c, x, y, th, gen) {
+    var line = outline(th, gen), w = num(c.w), h = num(c.h);
+    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
+    if (th === THEMES.scroll) {
+      o += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
+    }
+    o += '<rect class="box" x="0" y="0" width="' + w + '" height="' + h + frameAttrs(th, line);
+    if (th === THEMES.royal) {
+      o += '<rect x="4" y="4" width="' + num(c.w - 8) + '" height="' + num(c.h - 8) +
+        '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
+    }
+    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (c.photos.length) o = writePhotos(o, c, line);
+    // 12 above the first row, 52 for the photos, size x 1.32 per row: the height the card counted.
+    var cur = 8 + (c.photos.length ? 52 : 0) + 4;
+    for (var i = 0; i < c.rows.length; i++) {
+      var r = c.rows[i];
+      cur += r.size * 1.1;
+      o = writeText(o, r, c.w / 2, cur, c.w - 16, true);
+      cur += r.size * 0.22;
+    }
+    o += '</g>';
+    return o;
+  }
+
+  // The options of a list box's entries, made again only when the drawing's options differ.
+  var listOptions = null;
+
+  function listBox(t, ids, th, opt) {
+    if (!listOptions || listOptions.spouses !== opt.spouses || listOptions.dates !== opt.dates) {
+      listOptions = { spouses: opt.spouses, dates: opt.dates };
+    }
+    var o = listOptions, cards = [], w = 110, h = 10;
+    for (var i = 0; i < ids.length; i++) {
+      var c = card(t, ids[i], th, o), lh = 0;
+      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
+      c.lh = lh + 8;
+      if (c.w > w) w = c.w;
+      h += c.lh;
+      cards.push(c);
+    }
+    return { list: true, ids: ids.slice(), cards: cards, w: w, h: h + 4 };
+  }
+
+  function listSVG(L, x, y, th, gen) {
+    return writeList('', L, x, y, th, gen);
+  }
+
+  function writeList(o, L, x, y, th, gen) {
+    var line = outline(th, gen), w = num(L.w);
+    o += '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
+      '<rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
+      '" stroke="' + line + '" stroke-width="1.6"/>';
+    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    var cur = 8;
+    for (var i = 0; i < L.cards.length; i++) {
+      var c = L.cards[i];
+      if (i) {
+        o += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
+          '" stroke="' + line + '" stroke-opacity=".3"/>';
+      }
+      o += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
+        num(L.w - 8) + '" height="' + num(c.lh) + '" rx="7" fill="transparent" class="box"/>';
+      var cur2 = cur;
+      for (var j = 0; j < c.rows.length; j++) {
+        var r = c.rows[j];
+        cur2 += r.size * 1.05;
+        o = writeText(o, r, L.w / 2, cur2, L.w - 16, false);
+        cur2 += r.size * 0.2;
+      }
+      o += '</g>';
+      cur += c.lh;
+    }
+    o += '</g>';
+    return o;
+  }
+

@@ -1,0 +1,238 @@
+  // ----- top-down layout -----
+
+  // Builds every node once, parent before children, with an explicit stack so that a very
+  // deep family cannot exhaust the call stack. Cards are made (and measured) here only.
+  function buildNodes(t, th, opt) {
+    var seen = borrowMarks();
+    try {
+      return buildNodesMarking(t, th, opt, seen);
+    } finally {
+      returnMarks(seen);
+    }
+  }
+
+  function buildNodesMarking(t, th, opt, seen) {
+    var nodes = [], genH = [], ids = [];
+    seen.add(t.root);
+    // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
+    var todo = [treeNode(null, 0)], todoIds = [t.root];
+    while (todo.length) {
+      var n = todo.pop(), id = todoIds.pop();
+      nodes.push(n);
+      if (n.c) continue;
+      n.c = card(t, id, th, opt);
+      if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
+      ids.length = 0;
+      claimKids(t, id, seen, ids);
+      var gen = n.gen + 1, i;
+      if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
+        n.kids.push(treeNode(listBox(t, ids, th, opt), gen));
+        todo.push(n.kids[0]);
+        todoIds.push('');
+        continue;
+      }
+      for (i = 0; i < ids.length; i++) n.kids.push(treeNode(null, gen));
+      for (i = ids.length - 1; i >= 0; i--) {
+        todo.push(n.kids[i]);
+        todoIds.push(ids[i]);
+      }
+    }
+    return { nodes: nodes, genH: genH };
+  }
+
+  // Every member a node will get, present from the start so that all nodes share one shape.
+  function treeNode(c, gen) {
+    return { c: c, gen: gen, kids: [], w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
+  }
+
+  // Whether any of these people lists a child in any union, whether or not the child exists.
+  function anyListsKids(t, ids) {
+    for (var i = 0; i < ids.length; i++) {
+      var p = personOf(t, ids[i]), uids = listOf(p && p.unions);
+      for (var j = 0; j < uids.length; j++) {
+        var u = unionOf(t, uids[j]);
+        if (u && listOf(u.kids).length) return true;
+      }
+    }
+    return false;
+  }
+
+  function slotH(n, genH) {
+    return n.c.list ? n.c.h : genH[n.gen];
+  }
+
+  // Sizes every subtree under row limit m (0: unlimited), children before parents:
+  // in pre-order every child stands after its parent, so walking backwards meets it first.
+  // perAt[i] remembers how many children a row of node i held in the last pass, so a family
+  // whose rows do not change between passes keeps its row records and is only summed again.
+  function measure(nodes, genH, m, perAt) {
+    for (var i = nodes.length - 1; i >= 0; i--) {
+      var n = nodes[i], K = n.kids.length, j, r;
+      if (!K) {
+        if (perAt[i] !== 0) {
+          n.w = n.c.w; n.h = slotH(n, genH); n.rows = []; n.sp = 0; n.inner = 0;
+          perAt[i] = 0;
+        }
+        continue;
+      }
+      var per = m ? Math.ceil(K / Math.ceil(K / m)) : K;
+      if (perAt[i] !== per) {
+        n.rows = [];
+        for (j = 0; j < K; j += per) n.rows.push({ kids: n.kids.slice(j, j + per), w: 0, h: 0, top: 0 });
+        perAt[i] = per;
+      }
+      var inner = 0, h = slotH(n, genH);
+      for (var q = 0; q < n.rows.length; q++) {
+        r = n.rows[q];
+        var w = 0, rh = 0;
+        for (j = 0; j < r.kids.length; j++) {
+          var k = r.kids[j];
+          w += k.w + (j ? GAP_X : 0);
+          if (k.h > rh) rh = k.h;
+        }
+        r.w = w; r.h = rh;
+        if (w > inner) inner = w;
+        h += GAP_Y + rh;
+      }
+      n.sp = n.rows.length > 1 ? SPINE : 0;
+      n.inner = inner;
+      n.w = Math.max(n.c.w, inner + n.sp);
+      n.h = h;
+    }
+    return nodes[0];
+  }
+
+  // Picks the row limit whose page comes closest to the paper's shape; every step down the
+  // list costs 0.04, so a limit that changes nothing never beats the larger one before it.
+  function chooseLimit(nodes, genH, opt) {
+    var target = opt.aspect ? opt.aspect : 1.414;
+    var limits = opt.oneRow ? [0] : ROW_LIMITS, best = -1, bestScore = Infinity;
+    var perAt = new Int32Array(nodes.length).fill(-1);
+    for (var i = 0; i < limits.length; i++) {
+      var top = measure(nodes, genH, limits[i], perAt);
+      var score = Math.abs(Math.log((top.w + 140) / (top.h + 260) / target)) + 0.04 * i;
+      if (best < 0 || score < bestScore) { best = i; bestScore = score; }
+    }
+    if (best !== limits.length - 1) measure(nodes, genH, limits[best], perAt);
+  }
+
+  function place(nodes, genH) {
+    var i, n, j, k;
+    nodes[0].x = 0; nodes[0].y = 0;
+    // Parents first: each node's x is for now the left edge of its subtree box.
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      if (!n.kids.length) continue;
+      var x0 = n.x + (n.w - n.inner - n.sp) / 2 + n.sp, ry = n.y + slotH(n, genH) + GAP_Y;
+      for (j = 0; j < n.rows.length; j++) {
+        var r = n.rows[j], rx = x0 + (n.inner - r.w) / 2;
+        r.top = ry;
+        for (k = 0; k < r.kids.length; k++) {
+          r.kids[k].x = rx; r.kids[k].y = ry;
+          rx += r.kids[k].w + GAP_X;
+        }
+        ry += r.h + GAP_Y;
+      }
+      n.spineX = x0 - n.sp / 2;
+    }
+    // Children first: a parent over one row is centred on its first and last child's cards.
+    for (i = nodes.length - 1; i >= 0; i--) {
+      n = nodes[i];
+      if (n.rows.length === 1) {
+        var first = n.kids[0], last = n.kids[n.kids.length - 1];
+        var mid = ((first.x + first.c.w / 2) + (last.x + last.c.w / 2)) / 2;
+        n.x = mid - n.c.w / 2;
+      } else {
+        n.x = n.x + (n.w - n.c.w) / 2;
+      }
+    }
+    // Mirror: the first child goes to the right, as Hebrew reads.
+    var W = nodes[0].w;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      n.x = W - n.x - n.c.w;
+      if (n.kids.length) n.spineX = W - n.spineX;
+    }
+  }
+
+  function layoutTree(t, th, opt) {
+    var b = buildNodes(t, th, opt);
+    chooseLimit(b.nodes, b.genH, opt);
+    place(b.nodes, b.genH);
+    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h };
+  }
+
+  // Likewise the attributes of every connector of one style, remade when the style changes.
+  var connectorAttrs = { line: null, lineW: null, text: '' };
+  function connectorEnd(th) {
+    var c = connectorAttrs;
+    if (c.line !== th.line || c.lineW !== th.lineW) {
+      c.line = th.line;
+      c.lineW = th.lineW;
+      c.text = '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) +
+        '" stroke-linecap="round" stroke-linejoin="round"/>';
+    }
+    return c.text;
+  }
+
+  function edges(n, th, fy) {
+    return writeEdges('', n, th, fy);
+  }
+
+  // "x,y" of a connector point, y through fy (which turns the drawing upside down or not).
+  function writePoint(o, x, y, fy) {
+    o += one(x) + ',' + one(fy(y));
+    return o;
+  }
+
+  function writeSegment(o, x1, y1, x2, y2, th, fy) {
+    o += '<path d="M';
+    o = writePoint(o, x1, y1, fy);
+    o += ' L';
+    o = writePoint(o, x2, y2, fy);
+    o += connectorEnd(th);
+    return o;
+  }
+
+  function writeEdges(o, n, th, fy) {
+    if (!n.kids.length) return o;
+    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, i, k, cx;
+    if (n.rows.length === 1) {
+      var joint = th.curve ? ' C' : ' L', between = th.curve ? ' ' : ' L';
+      for (i = 0; i < n.kids.length; i++) {
+        k = n.kids[i]; cx = k.x + k.c.w / 2;
+        var mid = (pb + k.y) / 2;
+        o += '<path d="M';
+        o = writePoint(o, px, pb, fy);
+        o += joint;
+        o = writePoint(o, px, mid, fy);
+        o += between;
+        o = writePoint(o, cx, mid, fy);
+        o += between;
+        o = writePoint(o, cx, k.y, fy);
+        o += connectorEnd(th);
+      }
+      return o;
+    }
+    // Several rows: a drop from the parent, a spine down its lane and one bar per row.
+    var first = n.rows[0].top - GAP_Y / 2, last = n.rows[n.rows.length - 1].top - GAP_Y / 2;
+    o = writeSegment(o, px, pb, px, first, th, fy);
+    o = writeSegment(o, n.spineX, first, n.spineX, last, th, fy);
+    for (var j = 0; j < n.rows.length; j++) {
+      var r = n.rows[j], bar = r.top - GAP_Y / 2, lo = n.spineX, hi = n.spineX;
+      if (j === 0) { lo = Math.min(lo, px); hi = Math.max(hi, px); }
+      for (i = 0; i < r.kids.length; i++) {
+        cx = r.kids[i].x + r.kids[i].c.w / 2;
+        if (cx < lo) lo = cx;
+        if (cx > hi) hi = cx;
+      }
+      o = writeSegment(o, lo, bar, hi, bar, th, fy);
+      for (i = 0; i < r.kids.length; i++) {
+        k = r.kids[i];
+        cx = k.x + k.c.w / 2;
+        o = writeSegment(o, cx, bar, cx, k.y, th, fy);
+      }
+    }
+    return o;
+  }
+

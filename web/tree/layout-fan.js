@@ -1,0 +1,115 @@
+  // ----- fan layout -----
+
+  function layoutFan(t, th, opt) {
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks();
+    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], ids = [], i, j, n, k;
+    // Breadth first, each parent's children in order: generation by generation, in angle order.
+    try {
+      seen.add(t.root);
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        ids.length = 0;
+        claimKids(t, pids[i], seen, ids);
+        for (j = 0; j < ids.length; j++) {
+          k = fanNode(t, ids[j], n.gen + 1, th, o);
+          n.kids.push(k);
+          nodes.push(k);
+          pids.push(ids[j]);
+        }
+      }
+    } finally {
+      returnMarks(seen);
+    }
+    var maxH = 0;
+    for (i = nodes.length - 1; i >= 0; i--) {
+      n = nodes[i];
+      if (n.kids.length) for (j = 0; j < n.kids.length; j++) n.leaves += n.kids[j].leaves;
+      else n.leaves = 1;
+      if (n.c.h > maxH) maxH = n.c.h;
+    }
+    var step = Math.max(maxH + 40, 110);
+    // Each share is split among the children by their leaves, from its start angle on.
+    top.a = Math.PI; top.b = 2 * Math.PI;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var at = n.a;
+      for (j = 0; j < n.kids.length; j++) {
+        k = n.kids[j];
+        k.a = at;
+        at += (n.b - n.a) * k.leaves / n.leaves;
+        k.b = at;
+      }
+    }
+    // A ring lies one step beyond the last, or further out when a share is too narrow for its
+    // card: the arc of a share at radius r is r x its angle.
+    var radius = [0];
+    for (i = 1; i < nodes.length; i = j) {
+      var g = nodes[i].gen;
+      var need = radius[g - 1] + (g === 1 ? top.c.h / 2 + maxH / 2 + 34 : step);
+      for (j = i; j < nodes.length && nodes[j].gen === g; j++) {
+        need = Math.max(need, (Math.max(nodes[j].c.w, nodes[j].c.h) + 14) / (nodes[j].b - nodes[j].a));
+      }
+      radius[g] = need;
+    }
+    var minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var m = (n.a + n.b) / 2, r = radius[n.gen];
+      n.cx = -(Math.cos(m) * r);                // negated: the first child on the right
+      n.cy = Math.sin(m) * r;
+      minX = Math.min(minX, n.cx - n.c.w / 2); maxX = Math.max(maxX, n.cx + n.c.w / 2);
+      minY = Math.min(minY, n.cy - n.c.h / 2); maxY = Math.max(maxY, n.cy + n.c.h / 2);
+    }
+    // The rings are drawn too: on a lopsided fan the outer ones reach past every card, and the
+    // page must hold them inside its frame. Each is a half circle above the centre.
+    for (i = 1; i < radius.length; i++) {
+      minX = Math.min(minX, -radius[i]); maxX = Math.max(maxX, radius[i]);
+      minY = Math.min(minY, -radius[i]);
+    }
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      n.x = n.cx - n.c.w / 2 - minX;
+      n.y = n.cy - n.c.h / 2 - minY;
+    }
+    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
+  }
+
+  function fanNode(t, id, gen, th, o) {
+    return { c: card(t, id, th, o), gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+  }
+
+  function writeFan(o, L, th) {
+    var i, n;
+    for (i = 1; i < L.radius.length; i++) o += ringSVG(L, i, th);
+    for (i = 0; i < L.nodes.length; i++) o = writeFanEdges(o, L, L.nodes[i], th);
+    for (i = 0; i < L.nodes.length; i++) {
+      n = L.nodes[i];
+      o = writeCard(o, n.c, n.x, n.y, th, n.gen);
+    }
+    return o;
+  }
+
+  // The dashed half circle of generation i.
+  function ringSVG(L, i, th) {
+    var cx0 = L.ox, cy0 = L.oy, r = L.radius[i];
+    return '<path d="M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' +
+      num(cx0 + r) + ',' + num(cy0) + '" fill="none" stroke="' + th.line +
+      '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
+  }
+
+  // The curves from one person of the fan to each of their children.
+  function fanEdges(L, n, th) {
+    return writeFanEdges('', L, n, th);
+  }
+
+  function writeFanEdges(o, L, n, th) {
+    var cx0 = L.ox, x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2;
+    for (var j = 0; j < n.kids.length; j++) {
+      var k = n.kids[j], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2;
+      var mx = (x1 + x2) / 2, qx = mx + 0.08 * (mx - cx0), qy = (y1 + y2) / 2;
+      o += '<path d="M' + one(x1) + ',' + one(y1) + ' Q' + one(qx) + ',' + one(qy) + ' ' + one(x2) + ',' + one(y2) +
+        '" fill="none" stroke="' + th.line + '" stroke-width="' + num(th.lineW) + '" stroke-linecap="round"/>';
+    }
+    return o;
+  }
+

@@ -1,0 +1,126 @@
+  // ----- the drawing in pieces, for a viewer that puts in the page only what it shows -----
+
+  // The same drawing as render, as the frame and a list of pieces in the order render writes them.
+  // Each piece knows the box it covers in the tree group's units and writes its own text only
+  // when asked (svgOf), so a viewer of a large family makes the text of what it shows alone.
+  // Joined in order inside the frame, the pieces' texts are render's text exactly.
+  function scene(t, extra) {
+    var f = frame(t, extra);
+    if (!f) return { w: 400, h: 200, empty: EMPTY_SVG, pieces: [], cards: new Map() };
+    var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
+    f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
+    // Photo clip ids in the order render gives them out: node order.
+    for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && nodes[i].c.photos.length) nodes[i].c.clip = clipBase(nodes[i].c.id);
+    var pad = th.lineW;
+    if (f.fan) {
+      for (i = 1; i < L.radius.length; i++) {
+        var r = L.radius[i];
+        pieces.push(piece('r' + i, 'ring', L.ox - r - 1, L.oy - r - 1, 2 * r + 2, r + 2, i));
+      }
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        if (n.kids.length) pieces.push(boxOfPoints('e' + n.c.id, 'fanEdges', n, fanPoints(L, n), pad));
+      }
+    } else {
+      var Hh = L.h;
+      for (i = 0; i < nodes.length; i++) {
+        n = nodes[i];
+        if (n.kids.length) pieces.push(boxOfPoints('e' + keyOf(n), 'edges', n, edgePoints(n, f.up, Hh), pad));
+      }
+      if (f.up) {
+        var root = nodes[0], tx = root.x + root.c.w / 2, tw = Math.min(70, 0.45 * root.c.w);
+        pieces.push(piece('t', 'trunk', tx - 3 * tw - 2, Hh, 6 * tw + 4, 110, root));
+      }
+    }
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      var y = f.up ? L.h - n.y - n.c.h : n.y;
+      var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
+      p.at = { x: n.x, y: y };
+      p.box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+      p.ids = n.c.list ? n.c.ids : [n.c.id];
+      p.line = outline(th, n.gen);
+      pieces.push(p);
+      if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
+      else f.cards.set(n.c.id, { x: n.x, y: y, w: n.c.w, h: n.c.h });
+    }
+    f.pieces = pieces;
+    return f;
+  }
+
+  function piece(key, kind, x, y, w, h, of) {
+    return { key: key, kind: kind, x: x, y: y, w: w, h: h, of: of, at: null, box: null, ids: null, line: '', svg: null };
+  }
+
+  function keyOf(n) {
+    return n.c.list ? n.c.ids[0] : n.c.id;
+  }
+
+  // The entries of a list box, each the box that outlines it when selected.
+  function listBoxes(L, x, y, cards) {
+    var cur = 8;
+    for (var i = 0; i < L.cards.length; i++) {
+      cards.set(L.cards[i].id, { x: x + 4, y: y + cur - 3, w: L.w - 8, h: L.cards[i].lh });
+      cur += L.cards[i].lh;
+    }
+  }
+
+  // The points a node's connectors pass through, as x, y pairs in the tree group's units.
+  function edgePoints(n, up, Hh) {
+    var pts = [n.x + n.c.w / 2, n.y + n.c.h];
+    if (n.rows.length > 1) pts.push(n.spineX, n.y + n.c.h);
+    for (var i = 0; i < n.kids.length; i++) pts.push(n.kids[i].x + n.kids[i].c.w / 2, n.kids[i].y);
+    if (up) for (var j = 1; j < pts.length; j += 2) pts[j] = Hh - pts[j];
+    return pts;
+  }
+
+  function fanPoints(L, n) {
+    var pts = [n.x + n.c.w / 2, n.y + n.c.h / 2];
+    for (var i = 0; i < n.kids.length; i++) {
+      var k = n.kids[i], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2, mx = (pts[0] + x2) / 2;
+      pts.push(x2, y2, mx + 0.08 * (mx - L.ox), (pts[1] + y2) / 2);   // a curve stays inside its points
+    }
+    return pts;
+  }
+
+  function boxOfPoints(key, kind, n, pts, pad) {
+    var x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    for (var i = 0; i < pts.length; i += 2) {
+      if (pts[i] < x0) x0 = pts[i];
+      if (pts[i] > x1) x1 = pts[i];
+      if (pts[i + 1] < y0) y0 = pts[i + 1];
+      if (pts[i + 1] > y1) y1 = pts[i + 1];
+    }
+    return piece(key, kind, x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad, n);
+  }
+
+  // The connectors of a piece as plain straight lines, path data alone: how they look from afar.
+  function sketchOf(s, p) {
+    var n = p.of, out = '', x1, y1, flip = s.up ? s.L.h : 0;
+    if (p.kind === 'fanEdges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h / 2;
+    } else if (p.kind === 'edges') {
+      x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h;
+    } else {
+      return '';
+    }
+    for (var i = 0; i < n.kids.length; i++) {
+      var k = n.kids[i], y2 = p.kind === 'fanEdges' ? k.y + k.c.h / 2 : k.y;
+      out += 'M' + one(x1) + ',' + one(flip ? flip - y1 : y1) + 'L' + one(k.x + k.c.w / 2) + ',' + one(flip ? flip - y2 : y2);
+    }
+    return out;
+  }
+
+  // The text of one piece of a scene, made once.
+  function svgOf(s, p) {
+    if (p.svg !== null) return p.svg;
+    var th = s.th, n = p.of;
+    if (p.kind === 'card') p.svg = cardSVG(n.c, p.at.x, p.at.y, th, n.gen);
+    else if (p.kind === 'list') p.svg = listSVG(n.c, p.at.x, p.at.y, th, n.gen);
+    else if (p.kind === 'edges') p.svg = edges(n, th, s.up ? function (y) { return s.L.h - y; } : function (y) { return y; });
+    else if (p.kind === 'fanEdges') p.svg = fanEdges(s.L, n, th);
+    else if (p.kind === 'ring') p.svg = ringSVG(s.L, n, th);
+    else p.svg = trunkSVG(n, s.L.h, th);
+    return p.svg;
+  }
+
