@@ -13,6 +13,7 @@
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
+#include "store/clock.h"
 #include "store/tree_head.h"
 #include "store/tree_id.h"
 #include "store/tree_store.h"
@@ -105,6 +106,13 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
                        .raw("families", familiesJson(imported->families))
                        .raw("photos", imported->photos)
                        .done());
+}
+
+Result<Reply> routeImportGedcom(App&, const Request& request) {
+  if (request.bodyCut) return Fail{"הקובץ גדול מדי"};
+  auto id = newID();
+  if (!id) return id.error();
+  return importGedcomReply(request, *id, storeNow());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "calendar/calendar_routes.h"
 #include "calendar/hebdate_route.h"
+#include "gedcom/gedcom_routes.h"
 #include "host/app.h"
 #include "host/assets.h"
 #include "host/pages.h"
@@ -40,6 +41,7 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/tree/version/restore", Guard::Api, kSmall, routeRestoreVersion},
       {"/api/export", Guard::Api, kSmall, routeExport},
       {"/api/import", Guard::Api, kDocument, routeImport},
+      {"/api/import/gedcom", Guard::Api, kGedcom, gedcom::routeImportGedcom},
       {"/api/hebdate", Guard::Api, kSmall, routeHebdate},
       // The people's dates and names: whatever a tree document carries fits.
       {"/api/calendar", Guard::Api, kDocument, routeCalendar},
