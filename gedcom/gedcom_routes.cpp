@@ -73,10 +73,12 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   if (root == kNobody) return Fail{"המשפחה לא נמצאה בקובץ"};
   TreeDoc tree = treeUnder(*graph, root, &out.imported);
   tree.title = storableTitle(tree.title);
-  out.family = graph->people[root].key;
+  out.family = std::string(graph->people[root].key);
   out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
   out.damaged = graph->damaged;
   out.shortened = graph->shortened;
+  // The file's graph is done with before the document is written: a large file's peak is lower.
+  graph = Graph{};
   out.document = treeJson(tree, id, modified);
   out.photos = "[";
   for (std::uint32_t p = 0; p < tree.people.size(); ++p) {

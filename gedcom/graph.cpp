@@ -63,13 +63,13 @@ constexpr std::size_t kFieldUnits = 80;
 std::size_t unitsOf(char32_t code) { return code >= 0x10000 ? 2 : 1; }
 
 // The text cut to the field's length at a whole character; true when something was cut.
-bool cutToField(std::string& text) {
+bool cutToField(std::string_view& text) {
   std::size_t i = 0, units = 0;
   while (i < text.size()) {
     Utf8Step step = decodeUtf8(text, i);
     units += unitsOf(step.code);
     if (units > kFieldUnits) {
-      text.resize(i);
+      text = text.substr(0, i);
       return true;
     }
     i += step.length;
@@ -101,15 +101,28 @@ bool isPicture(std::string_view file, std::string_view form) {
   return false;
 }
 
-// How often `tag` comes after an xref ("@I1@ INDI"): about as many as the file's records of it.
+// How many lines of the text are "level @xref@ tag": about as many as the file's records of that
+// kind. Only lines of that shape count, so a value that merely holds the words cannot inflate it.
 std::size_t recordsOf(std::string_view text, std::string_view tag) {
   std::string pattern = std::string("@ ") + std::string(tag);
   std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
-  std::size_t count = 0;
-  for (auto at = text.begin();; ++count) {
+  std::size_t count = 0, lineEnd = 0;
+  for (auto at = text.begin();;) {
     at = std::search(at, text.end(), searcher);
     if (at == text.end()) return count;
+    std::size_t found = static_cast<std::size_t>(at - text.begin());
     ++at;
+    if (found < lineEnd) continue;  // on a line already looked at
+    std::size_t start = text.find_last_of("\r\n", found);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    lineEnd = text.find_first_of("\r\n", found);
+    std::size_t i = start;
+    while (i < found && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t digits = i;
+    while (i < found && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits || i == found || text[i] != ' ') continue;
+    while (i < found && text[i] == ' ') ++i;
+    if (text[i] == '@') ++count;
   }
 }
 
@@ -148,7 +161,7 @@ class Reader {
         // A key used twice: the first record stands.
         if (people_.add(top.xref) < g.people.size()) continue;
         g.people.emplace_back();
-        readIndividual(record, static_cast<std::uint32_t>(g.people.size() - 1), g.people.back());
+        readIndividual(record, static_cast<std::uint32_t>(g.people.size() - 1), g.people.back(), g.texts);
       } else if (top.tag == "FAM") {
         if (families_.add(top.xref) == familyTexts_.size()) familyTexts_.push_back(records.recordText());
       } else if (top.tag == "NOTE" || top.tag == "SNOTE") {
@@ -160,17 +173,18 @@ class Reader {
     g.title = title_;
     g.families.resize(familyTexts_.size());
     for (std::size_t f = 0; f < familyTexts_.size(); ++f) readFamily(recordAt(familyTexts_[f], record), g.families[f]);
-    settle(g, pendingNotes_, &Individual::note, [&](std::string_view pointer) { return sharedNote(pointer, record); });
+    settle(g, pendingNotes_, &Individual::note, [&](std::string_view pointer) { return sharedNote(g, pointer, record); });
     settle(g, pendingPhotos_, &Individual::photo, [&](std::string_view pointer) {
       std::uint32_t object = objects_.find(pointer);
-      return object == KeyIndex::kMissing ? std::string() : pictureOf(recordAt(objectTexts_[object], record), 0);
+      if (object == KeyIndex::kMissing) return std::string_view();
+      return g.texts.keep(pictureOf(recordAt(objectTexts_[object], record), 0));
     });
     // Of several names, the Hebrew one when the file's people are mostly named in Hebrew.
     if (hebrewNamed_ > otherNamed_)
       for (auto& [person, name] : hebrewNames_) {
-        g.people[person].name = std::move(name.name);
-        g.people[person].surname = std::move(name.surname);
-        g.people[person].honor = std::move(name.honor);
+        g.people[person].name = g.texts.keep(name.name);
+        g.people[person].surname = g.texts.keep(name.surname);
+        g.people[person].honor = g.texts.keep(name.honor);
       }
     // Names as long as the editor's fields hold; a note is a line already.
     for (Individual& person : g.people) g.shortened += cutToField(person.name);
@@ -255,30 +269,30 @@ class Reader {
 
   // Offers a candidate note or picture of `person`: `text` found in the record, or the record
   // `pointer` names. Returns true once one is settled, so later lines need not be looked at.
-  static bool offer(std::vector<Pending>& pending, std::size_t pendingFrom, std::uint32_t person, std::string& field,
-                    std::string_view pointer, std::string text) {
+  static bool offer(std::vector<Pending>& pending, std::size_t pendingFrom, std::uint32_t person,
+                    std::string_view& field, std::string_view pointer, std::string text, TextStore& texts) {
     if (!pointer.empty()) {
       pending.push_back({person, pointer, {}});
       return false;
     }
     if (text.empty()) return false;
-    if (pending.size() == pendingFrom) field = std::move(text);
+    if (pending.size() == pendingFrom) field = texts.keep(text);
     else pending.push_back({person, {}, std::move(text)});
     return true;
   }
 
   template <class Resolve>
-  static void settle(Graph& g, std::vector<Pending>& pending, std::string Individual::*field, Resolve resolve) {
+  static void settle(Graph& g, std::vector<Pending>& pending, std::string_view Individual::*field, Resolve resolve) {
     for (Pending& candidate : pending) {
-      std::string& into = g.people[candidate.person].*field;
+      std::string_view& into = g.people[candidate.person].*field;
       if (!into.empty()) continue;
-      into = candidate.pointer.empty() ? std::move(candidate.text) : resolve(candidate.pointer);
+      into = candidate.pointer.empty() ? g.texts.keep(candidate.text) : resolve(candidate.pointer);
     }
     pending = {};
   }
 
-  void readIndividual(const Lines& l, std::uint32_t number, Individual& person) {
-    person.key = std::string(l.lines[0].xref);
+  void readIndividual(const Lines& l, std::uint32_t number, Individual& person, TextStore& texts) {
+    person.key = texts.keep(l.lines[0].xref);
     std::string birth, death, ownDates, ownNote, ownName;
     bool hasOwnDates = false, hasOwnNote = false, hasOwnName = false, noteSettled = false, photoSettled = false;
     std::size_t firstName = 0, hebrewName = 0;
@@ -297,10 +311,10 @@ class Reader {
       else if (line.tag == "DEAT" && death.empty()) death = eventDate(l, c);
       else if ((line.tag == "NOTE" || line.tag == "SNOTE") && !noteSettled)
         noteSettled = offer(pendingNotes_, notesFrom, number, person.note, line.pointer,
-                            line.pointer.empty() ? noteLine(line.value) : "");
+                            line.pointer.empty() ? noteLine(line.value) : "", texts);
       else if (line.tag == "OBJE" && !photoSettled)
         photoSettled = offer(pendingPhotos_, photosFrom, number, person.photo, line.pointer,
-                             line.pointer.empty() ? pictureOf(l, c) : "");
+                             line.pointer.empty() ? pictureOf(l, c) : "", texts);
       else if (line.tag == "FAMS") familyPointers_.emplace_back(number, line.pointer);
       // What this program wrote itself, kept whole.
       else if (auto own = ownTag(l, c); own == "_ZVDATES") ownDates = line.value, hasOwnDates = true;
@@ -312,18 +326,21 @@ class Reader {
     if (firstName) {
       ++(hebrewName ? hebrewNamed_ : otherNamed_);
       Name first = nameAt(l, firstName, hasOwnName);
-      person.name = std::move(first.name);
-      person.surname = std::move(first.surname);
-      person.honor = std::move(first.honor);
+      if (!hasOwnName) person.name = texts.keep(first.name);
+      person.surname = texts.keep(first.surname);
+      person.honor = texts.keep(first.honor);
       if (hebrewName && hebrewName != firstName) hebrewNames_.emplace_back(number, nameAt(l, hebrewName, hasOwnName));
       if (hasOwnName && hebrewName && hebrewName != firstName) hebrewNames_.back().second.name = ownName;
     }
     // The name as this program held it: the honour then comes from the suffix alone.
-    if (hasOwnName) person.name = ownName;
-    person.dates = hasOwnDates ? ownDates : joinDates(birth, death);
-    shortenedDates_ += cutToField(person.dates);
+    if (hasOwnName) person.name = texts.keep(ownName);
+    // Only as much of the dates as the field holds is kept.
+    std::string dates = hasOwnDates ? ownDates : joinDates(birth, death);
+    std::string_view cut = dates;
+    shortenedDates_ += cutToField(cut);
+    person.dates = texts.keep(cut);
     if (hasOwnNote) {
-      person.note = ownNote;
+      person.note = texts.keep(ownNote);
       pendingNotes_.resize(notesFrom);
     }
   }
@@ -347,13 +364,13 @@ class Reader {
     return date ? datesTextOf(l.lines[date].value) : "";
   }
 
-  // A shared note record's line, cleaned once however many people point to it.
-  std::string sharedNote(std::string_view pointer, Lines& scratch) {
+  // A shared note record's line, cleaned and kept once however many people point to it.
+  std::string_view sharedNote(Graph& g, std::string_view pointer, Lines& scratch) {
     std::uint32_t note = notes_.find(pointer);
-    if (note == KeyIndex::kMissing) return "";
+    if (note == KeyIndex::kMissing) return {};
     if (noteLines_.empty()) noteLines_.resize(noteTexts_.size());
     auto& cached = noteLines_[note];
-    if (!cached) cached = noteLine(recordAt(noteTexts_[note], scratch).lines[0].value);
+    if (!cached) cached = g.texts.keep(noteLine(recordAt(noteTexts_[note], scratch).lines[0].value));
     return *cached;
   }
 
@@ -384,7 +401,7 @@ class Reader {
   std::string title_;
   KeyIndex people_, families_, notes_, objects_;
   std::vector<std::string_view> familyTexts_, noteTexts_, objectTexts_;
-  std::vector<std::optional<std::string>> noteLines_;
+  std::vector<std::optional<std::string_view>> noteLines_;
   std::vector<Pending> pendingNotes_, pendingPhotos_;
   std::vector<std::pair<std::uint32_t, Name>> hebrewNames_;
   std::size_t hebrewNamed_ = 0, otherNamed_ = 0;
