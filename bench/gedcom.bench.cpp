@@ -1,17 +1,24 @@
 // Reading a GEDCOM file and choosing its family: 5 MB of 20,000 individuals (goal 0.5 s) and
-// 100 MB of 400,000 (goal 3 s), peak memory within 4 times the file; a note record of 20 KB that
-// 2,000 people point to (goal 50 ms); writing a tree of 10,000 people (goal 0.2 s). Build and run
-// against a Release build of the core library:
+// 100 MB of 400,000 (goal 3 s), peak memory within 4 times the file; a generated file of 300 MB,
+// its peak memory within 4 times the file; a note record of 20 KB that 2,000 people point to (goal
+// 50 ms); writing a tree of 10,000 people (goal 0.2 s). The large files are imported in a process of
+// their own that reads them from disk, so that its peak memory is the import's alone: in the
+// process that made them, the import would reuse the heap the making freed. Build and run against
+// a Release build of the core library:
 //   g++ -std=c++20 -O2 -I. bench/gedcom.bench.cpp build/libzcore.a -lpthread -o /tmp/gedcom_bench
 //   /tmp/gedcom_bench
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gedcom/family_tree.h"
+#include "gedcom/gedcom_routes.h"
 #include "gedcom/gedcom_write.h"
 #include "gedcom/graph.h"
 #include "gedcom/tree_doc.h"
@@ -19,9 +26,9 @@
 
 namespace {
 
-// A file as a genealogy program writes one: 20 founding couples, their descendants marrying
-// each other or people from outside, with sex, places, dates, notes and identifiers.
-std::string generatedFile(std::size_t individuals) {
+// A file as a genealogy program writes one: `founders` founding couples, their descendants
+// marrying each other or people from outside, with sex, places, dates, notes and identifiers.
+std::string generatedFile(std::size_t individuals, int founders = 20) {
   static const char* kGiven[] = {"אברהם", "שרה", "Moshe", "Rivka", "David", "Leah", "José", "Anna"};
   static const char* kSurname[] = {"כהן", "לוי", "Mizrahi", "Peretz", "Friedman", "Azoulay"};
   std::mt19937 random(5);
@@ -47,7 +54,7 @@ std::string generatedFile(std::size_t individuals) {
     indi.push_back(std::move(r));
     return id;
   };
-  for (int i = 0; i < 20; ++i) fams.push_back({person(true), person(false), {}});
+  for (int i = 0; i < founders; ++i) fams.push_back({person(true), person(false), {}});
   for (std::size_t f = 0; f < fams.size() && people < individuals; ++f) {
     int kids = 1 + random() % 4;
     for (int k = 0; k < kids && people < individuals; ++k) {
@@ -88,7 +95,6 @@ long residentBytes() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
   return -1;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -108,30 +114,69 @@ std::string sharedNoteFile(std::size_t people) {
 
 void readAndChoose(std::size_t individuals, double goalMs, int runs) {
   std::string file = generatedFile(individuals);
-  // Memory is measured on the first run only: later runs reuse the heap the first one freed.
   for (int run = 0; run < runs; ++run) {
-    resetPeak();
-    long before = residentBytes();
     auto start = std::chrono::steady_clock::now();
     auto graph = gedcom::readGedcom(file);
     auto families = gedcom::largestFamilies(*graph, 5);
     std::int64_t imported = 0;
     auto tree = gedcom::treeUnder(*graph, families.front().root, &imported);
     std::string document = gedcom::treeJson(tree, "0123456789abcdef", 1);
-    double ms = msSince(start);
-    long peak = peakBytes() - before;
     std::printf("read %.1f MB, %zu individuals: %4.0f ms (goal %.0f); family of %lld, %zu bytes of document\n",
-                file.size() / 1e6, graph->people.size(), ms, goalMs, static_cast<long long>(imported), document.size());
-    // The body itself is held once more while it is read: count it in.
-    if (run == 0)
-      std::printf("  peak memory %.1f MB beyond the body, %.1f x the file with it (goal 4)\n", peak / 1e6,
-                  double(peak + file.size()) / file.size());
+                file.size() / 1e6, graph->people.size(), msSince(start), goalMs, static_cast<long long>(imported),
+                document.size());
   }
 }
 
-int main() {
+// In the process of its own: reads the file from disk, imports it as the GEDCOM route does (without
+// storing the tree) and prints the time and the peak memory, the file's bytes counted in.
+int importFile(const char* path, double goalMs) {
+  long before = residentBytes();
+  std::ifstream in(path, std::ios::binary);
+  std::string file(std::filesystem::file_size(path), '\0');
+  in.read(file.data(), static_cast<std::streamsize>(file.size()));
+  auto start = std::chrono::steady_clock::now();
+  std::clock_t cpuStart = std::clock();
+  auto imported = gedcom::importGedcom(file, "", "0123456789abcdef", 1);
+  double ms = msSince(start);
+  // The machine may be shared: the processor time tells what the import itself took.
+  double cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+  if (!imported) {
+    std::printf("import failed: %s\n", imported.error().text.c_str());
+    return 1;
+  }
+  double times = double(peakBytes() - before) / double(file.size());
+  std::printf("import %.1f MB: %5.0f ms", file.size() / 1e6, ms);
+  if (goalMs > 0) std::printf(" (goal %.0f)", goalMs);
+  std::printf(", %5.0f ms of processor", cpuMs);
+  std::printf("; peak memory %.2f x the file (goal 4); family of %lld, %zu bytes of document\n", times,
+              static_cast<long long>(imported->imported), imported->document.size());
+  return 0;
+}
+
+// Makes a file of `individuals` and imports it `runs` times, each in a process of its own.
+void importInOwnProcess(std::size_t individuals, int founders, double goalMs, int runs) {
+  auto path = std::filesystem::temp_directory_path() / ("gedcom-bench-" + std::to_string(individuals) + ".ged");
+  std::printf("%zu individuals from %d founding couples:\n", individuals, founders);
+  {
+    std::string file = generatedFile(individuals, founders);
+    std::ofstream(path, std::ios::binary) << file;
+  }
+  std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " --import " + path.string() + " " +
+                        std::to_string(goalMs);
+  for (int run = 0; run < runs; ++run) {
+    std::fflush(stdout);
+    if (std::system(command.c_str()) != 0) std::printf("  (the import failed)\n");
+  }
+  std::filesystem::remove(path);
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--import") return importFile(argv[2], std::atof(argv[3]));
   readAndChoose(20000, 500, 3);
-  readAndChoose(400000, 3000, 1);
+  importInOwnProcess(400000, 20, 3000, 3);  // 100 MB
+  // One founding couple: the family drawn holds nearly everyone, the largest tree a file can give.
+  importInOwnProcess(400000, 1, 3000, 1);
+  importInOwnProcess(1200000, 20, 0, 3);  // 300 MB: the memory goal only
   std::string shared = sharedNoteFile(2000);
   for (int run = 0; run < 3; ++run) {
     auto start = std::chrono::steady_clock::now();

@@ -49,7 +49,7 @@ void walkMembers(const Graph& g, std::uint32_t root, std::uint32_t walk, Members
 FamilyChoice sizeUnder(const Graph& g, std::uint32_t root, std::uint32_t walk, Members& m,
                        std::vector<std::uint32_t>& spouseStamp) {
   walkMembers(g, root, walk, m);
-  FamilyChoice out{root, g.people[root].key, "", static_cast<std::int64_t>(m.order.size()),
+  FamilyChoice out{root, std::string(g.people[root].key), "", static_cast<std::int64_t>(m.order.size()),
                    static_cast<std::int64_t>(m.order.size())};
   for (std::uint32_t person : m.order) {
     for (std::uint32_t f : g.people[person].families) {
@@ -77,10 +77,10 @@ void peopleUnder(const Graph& g, std::uint32_t root, std::uint32_t walk, Members
 }
 
 std::string coupleName(const Graph& g, std::uint32_t root) {
-  std::string name = g.people[root].name;
+  std::string name(g.people[root].name);
   for (std::uint32_t f : g.people[root].families) {
     std::uint32_t partner = partnerOf(g.families[f], root);
-    if (partner != kNobody) return name + " + " + g.people[partner].name;
+    if (partner != kNobody) return name + " + " + std::string(g.people[partner].name);
   }
   return name;
 }
@@ -145,13 +145,20 @@ TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
   Members m{{}, std::vector<std::uint32_t>(n, kNobody), std::vector<std::uint32_t>(n, kNobody), {}};
   walkMembers(g, root, 0, m);
   TreeDoc tree;
+  // Room for every entry at once: a tree of hundreds of thousands is never moved while it grows.
+  std::size_t unions = 0;
+  for (std::uint32_t person : m.order) unions += g.people[person].families.size();
+  tree.people.reserve(m.order.size() + unions);
+  tree.unions.reserve(unions);
   std::vector<std::uint32_t> placed(n, kNobody);  // person → their entry as a family member
   std::vector<bool> counted(n, false);
   auto add = [&](std::uint32_t person, bool copy = false) {
     const Individual& who = g.people[person];
     // A copy's note is at most a line: a long note of this program's own comes once, whole.
     bool longNote = copy && who.note.size() > 80 && noteLine(who.note) != who.note;
-    tree.people.push_back({who.name, who.honor, who.dates, longNote ? noteLine(who.note) : who.note, {}, who.sex, who.photo});
+    tree.people.push_back({std::string(who.name), std::string(who.honor), std::string(who.dates),
+                           longNote ? noteLine(who.note) : std::string(who.note), {}, std::string(who.sex),
+                           std::string(who.photo)});
     counted[person] = true;
     return static_cast<std::uint32_t>(tree.people.size() - 1);
   };
@@ -187,7 +194,7 @@ TreeDoc treeUnder(const Graph& g, std::uint32_t root, std::int64_t* imported) {
   // The title this program wrote belongs to the family it wrote first; any other family of the
   // file is named after its top ancestor.
   if (root == 0 && !g.title.empty()) tree.title = g.title;
-  else tree.title = top.surname.empty() ? top.name : "משפחת " + top.surname;
+  else tree.title = top.surname.empty() ? std::string(top.name) : "משפחת " + std::string(top.surname);
   if (tree.title.empty()) tree.title = "עץ משפחה";
   return tree;
 }

@@ -14,6 +14,7 @@
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
+#include "store/clock.h"
 #include "store/kept_gedcom.h"
 #include "store/tree_head.h"
 #include "store/tree_id.h"
@@ -78,10 +79,12 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   if (root == kNobody) return Fail{"המשפחה לא נמצאה בקובץ"};
   TreeDoc tree = treeUnder(*graph, root, &out.imported);
   tree.title = storableTitle(tree.title);
-  out.family = graph->people[root].key;
+  out.family = std::string(graph->people[root].key);
   out.left = static_cast<std::int64_t>(graph->people.size()) - out.imported;
   out.damaged = graph->damaged;
   out.shortened = graph->shortened;
+  // The file's graph is done with before the document is written: a large file's peak is lower.
+  graph = Graph{};
   out.document = withFamilyMember(treeJson(tree, id, modified), out.family);
   out.photos = "[";
   for (std::uint32_t p = 0; p < tree.people.size(); ++p) {
@@ -113,6 +116,13 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
                        .raw("families", familiesJson(imported->families))
                        .raw("photos", imported->photos)
                        .done());
+}
+
+Result<Reply> routeImportGedcom(App&, const Request& request) {
+  if (request.bodyCut) return Fail{"הקובץ גדול מדי"};
+  auto id = newID();
+  if (!id) return id.error();
+  return importGedcomReply(request, *id, storeNow());
 }
 
 namespace {

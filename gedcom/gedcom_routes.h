@@ -38,6 +38,10 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
 // what the page needs to offer the others.
 Result<Reply> importGedcomReply(const Request& request, std::string_view id, std::int64_t modified);
 
+// /api/import/gedcom: a GEDCOM file's raw bytes, up to limits::kGedcom, far more than an exchange
+// file may be; stored and answered as importGedcomReply does. Anything else is refused as not GEDCOM.
+Result<Reply> routeImportGedcom(App& app, const Request& request);
+
 // Writes the stored tree `id` into the output folder as "<title>.ged" under a free name; with
 // `pictures`, as "<title>.gdz", a zip of "gedcom.ged" and the people's photos beside it.
 Result<std::filesystem::path> exportGedcom(std::string_view id, bool pictures = false);

@@ -5,21 +5,23 @@
 #include <string_view>
 #include <vector>
 
+#include "gedcom/text_store.h"
 #include "host/result.h"
 
 namespace gedcom {
 
 constexpr std::uint32_t kNobody = UINT32_MAX;
 
+// A person's texts point into the graph's `texts`.
 struct Individual {
-  std::string key;      // the record's xref, e.g. "I1"
-  std::string name;     // given name first, surname slashes removed
-  std::string surname;  // as the name record gives it
-  std::string honor;    // one of the honours, or ""
-  std::string dates;
-  std::string note;
-  std::string sex;    // "M" or "F" as the file gives it, else ""
-  std::string photo;  // the file name of the person's first picture, as the file gives it, or ""
+  std::string_view key;      // the record's xref, e.g. "I1"
+  std::string_view name;     // given name first, surname slashes removed
+  std::string_view surname;  // as the name record gives it
+  std::string_view honor;    // one of the honours, or ""
+  std::string_view dates;
+  std::string_view note;
+  std::string_view sex;    // "M" or "F" as the file gives it, else ""
+  std::string_view photo;  // the file name of the person's first picture, as the file gives it, or ""
   std::vector<std::uint32_t> families;  // where this person is a partner, in the person's order
 };
 
@@ -34,6 +36,7 @@ struct Graph {
   std::vector<Family> families;
   std::int64_t damaged = 0;    // places in the file that could not be decoded
   std::int64_t shortened = 0;  // names and dates texts cut to the editor's 80 characters
+  TextStore texts;             // the people's texts
 };
 
 // Reads a GEDCOM file's bytes: decodes them, splits the lines and links the records. Pointers to

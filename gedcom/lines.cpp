@@ -7,10 +7,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-struct Parsed {
-  int level = 0;
-  std::string_view xref, tag, value;
-};
+using Parsed = RecordSplitter::Parsed;
 
 bool parseLine(std::string_view line, Parsed& out) {
   std::size_t i = 0;
@@ -38,6 +35,16 @@ bool parseLine(std::string_view line, Parsed& out) {
   return true;
 }
 
+// The value with each "@@" read as "@", appended to `into`.
+void appendUnescaped(std::string_view value, std::string& into) {
+  std::size_t from = 0;
+  for (std::size_t pos; (pos = value.find("@@", from)) != std::string_view::npos; from = pos + 2) {
+    into.append(value.substr(from, pos - from));
+    into += '@';
+  }
+  into.append(value.substr(from));
+}
+
 }  // namespace
 
 std::size_t Lines::child(std::size_t i, std::string_view tag) const {
@@ -56,73 +63,96 @@ std::string_view pointerIn(std::string_view value) {
   return inner;
 }
 
+bool RecordSplitter::nextLine(Parsed& line, std::size_t& start) {
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  while (at_ < size) {
+    start = at_;
+    // A plain loop over the bytes: the library's search for either of two bytes costs a call per byte.
+    std::size_t end = at_;
+    while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+    std::string_view raw(data + at_, end - at_);
+    at_ = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    if (parseLine(raw, line)) return true;
+  }
+  return false;
+}
+
+void RecordSplitter::finishJoin(Lines& out) {
+  if (joining_ == SIZE_MAX) return;
+  out.joined.push_back(std::move(pieces_));
+  out.lines[joining_].value = out.joined.back();
+  out.lines[joining_].pointer = {};  // a value that goes on is text
+  pieces_.clear();
+  joining_ = SIZE_MAX;
+}
+
+bool RecordSplitter::next(Lines& out) {
+  const std::size_t first = out.lines.size();
+  open_.clear();
+  Parsed p;
+  std::size_t start = 0;
+  recordStart_ = recordEnd_ = text_.size();
+  for (;;) {
+    if (pending_) {
+      p = pendingLine_;
+      start = pendingStart_;
+      pending_ = false;
+    } else if (!nextLine(p, start)) {
+      break;
+    }
+    if (out.lines.size() == first) recordStart_ = start;
+    if ((p.tag == "CONT" || p.tag == "CONC") && !open_.empty() && p.level > out.lines[open_.back()].level) {
+      std::size_t owner = open_.back();
+      if (joining_ != owner) {
+        finishJoin(out);
+        joining_ = owner;
+        // From the value as written: the kept value has had its "@@" read once already.
+        appendUnescaped(lastRaw_, pieces_);
+      }
+      if (p.tag == "CONT") pieces_ += '\n';
+      appendUnescaped(p.value, pieces_);
+      continue;
+    }
+    // Levels only rise along the chain, so a line at or above the record's own level starts the next.
+    if (!open_.empty() && p.level <= out.lines[open_.front()].level) {
+      pending_ = true;
+      pendingLine_ = p;
+      pendingStart_ = recordEnd_ = start;
+      break;
+    }
+    finishJoin(out);
+    while (!open_.empty() && out.lines[open_.back()].level >= p.level) {
+      out.lines[open_.back()].end = static_cast<std::uint32_t>(out.lines.size());
+      open_.pop_back();
+    }
+    // Levels are compared as written: a line nests under the nearest line above with a smaller
+    // level, so a jump of two levels in a damaged file still nests one deeper.
+    Line line{p.level, p.xref, p.tag, p.value, pointerIn(p.value), 0};
+    lastRaw_ = p.value;
+    if (line.value.find("@@") != std::string_view::npos) {
+      std::string once;
+      appendUnescaped(line.value, once);
+      out.joined.push_back(std::move(once));
+      line.value = out.joined.back();
+    }
+    open_.push_back(out.lines.size());
+    out.lines.push_back(line);
+  }
+  finishJoin(out);
+  for (std::size_t i : open_) out.lines[i].end = static_cast<std::uint32_t>(out.lines.size());
+  return out.lines.size() > first;
+}
+
 Lines splitLines(std::string_view text) {
   Lines out;
   // As many lines as line ends, so the list is never copied while it grows.
   std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   if (ends == 0) ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
   out.lines.reserve(ends + 1);
-  std::vector<std::size_t> open;  // the chain of lines the next line may nest under
-  std::size_t at = 0;
-  // Values still to be joined: the line owning them and the pieces so far.
-  std::size_t joining = SIZE_MAX;
-  std::string pieces;
-  std::string_view lastRaw;  // the value of the last line kept, as written
-  auto finishJoin = [&] {
-    if (joining == SIZE_MAX) return;
-    out.joined.push_back(std::move(pieces));
-    out.lines[joining].value = out.joined.back();
-    out.lines[joining].pointer = {};  // a value that goes on is text
-    pieces.clear();
-    joining = SIZE_MAX;
-  };
-  auto unescaped = [](std::string_view value, std::string& into) {
-    std::size_t from = 0;
-    for (std::size_t pos; (pos = value.find("@@", from)) != std::string_view::npos; from = pos + 2) {
-      into.append(value.substr(from, pos - from));
-      into += '@';
-    }
-    into.append(value.substr(from));
-  };
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(at, end - at);
-    at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
-    Parsed p;
-    if (!parseLine(raw, p)) continue;
-    if ((p.tag == "CONT" || p.tag == "CONC") && !open.empty() && p.level > out.lines[open.back()].level) {
-      std::size_t owner = open.back();
-      if (joining != owner) {
-        finishJoin();
-        joining = owner;
-        // From the value as written: the kept value has had its "@@" read once already.
-        unescaped(lastRaw, pieces);
-      }
-      if (p.tag == "CONT") pieces += '\n';
-      unescaped(p.value, pieces);
-      continue;
-    }
-    finishJoin();
-    while (!open.empty() && out.lines[open.back()].level >= p.level) {
-      out.lines[open.back()].end = static_cast<std::uint32_t>(out.lines.size());
-      open.pop_back();
-    }
-    // Levels are compared as written: a line nests under the nearest line above with a smaller
-    // level, so a jump of two levels in a damaged file still nests one deeper.
-    Line line{p.level, p.xref, p.tag, p.value, pointerIn(p.value), 0};
-    lastRaw = p.value;
-    if (line.value.find("@@") != std::string_view::npos) {
-      std::string once;
-      unescaped(line.value, once);
-      out.joined.push_back(std::move(once));
-      line.value = out.joined.back();
-    }
-    open.push_back(out.lines.size());
-    out.lines.push_back(line);
+  RecordSplitter records(text);
+  while (records.next(out)) {
   }
-  finishJoin();
-  for (std::size_t i : open) out.lines[i].end = static_cast<std::uint32_t>(out.lines.size());
   return out;
 }
 

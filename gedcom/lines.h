@@ -31,6 +31,41 @@ struct Lines {
   std::size_t child(std::size_t i, std::string_view tag) const;
 };
 
+// Reads a text's records one at a time, so a file of hundreds of megabytes never has all its
+// lines in memory at once. A record is a line at the top of the nesting (level 0 in a sound file)
+// with every line below it; split again on its own, a record's text gives the same lines.
+class RecordSplitter {
+ public:
+  explicit RecordSplitter(std::string_view text) : text_(text) {}
+
+  // Appends the next record's lines to `out`, their `end` indexes counted from the start of
+  // `out.lines`; false when the text has no more records.
+  bool next(Lines& out);
+  // The text of the record read last, from its first line to the start of the next record.
+  std::string_view recordText() const { return text_.substr(recordStart_, recordEnd_ - recordStart_); }
+
+  struct Parsed {
+    int level = 0;
+    std::string_view xref, tag, value;
+  };
+
+ private:
+  // The next line that parses, with where it starts; false at the end of the text.
+  bool nextLine(Parsed& line, std::size_t& start);
+  void finishJoin(Lines& out);
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t recordStart_ = 0, recordEnd_ = 0;
+  bool pending_ = false;  // the first line of the next record, read while looking for this one's end
+  Parsed pendingLine_;
+  std::size_t pendingStart_ = 0;
+  std::vector<std::size_t> open_;  // the chain of lines the next line may nest under
+  std::size_t joining_ = SIZE_MAX;  // the line whose value CONT and CONC lines are joining
+  std::string pieces_;               // that value so far
+  std::string_view lastRaw_;         // the value of the last line kept, as written
+};
+
 // Splits UTF-8 text into lines at CR, LF or CRLF, leading white space allowed, and nests them by
 // level. CONT lines join their value with a line feed, CONC lines without one. A line that is not
 // "level [@xref@] tag [value]" is skipped. `text` must outlive the result.

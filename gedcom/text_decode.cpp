@@ -309,42 +309,63 @@ Result<std::string> decodeAnsel(std::string_view bytes, std::size_t* damaged) {
   return unlessMostlyDamaged(std::move(text), damage, damaged);
 }
 
-Result<std::string> decodeText(std::string_view bytes, std::size_t* damaged) {
-  if (damaged) *damaged = 0;
+Result<Decoded> decodeInPlace(std::string_view bytes) {
+  Decoded out;
+  auto owned = [&](Result<std::string> text) -> Result<Decoded> {
+    if (!text) return text.error();
+    out.owned = std::move(*text);
+    out.same = {};
+    return std::move(out);
+  };
   std::size_t skip = 0;
   Damage damage;
   if (auto order = utf16Order(bytes, &skip)) {
     std::string text = decodeUtf16(bytes.substr(skip), *order == Charset::Utf16LE, damage);
-    return unlessMostlyDamaged(std::move(text), damage, damaged);
+    return owned(unlessMostlyDamaged(std::move(text), damage, &out.damaged));
   }
   bool markedUtf8 = startsWith(bytes, "\xEF\xBB\xBF");
   if (markedUtf8) bytes.remove_prefix(3);
   Damage counts = utf8Counts(bytes);
   bool utf8 = counts.damaged == 0;
-  auto asUtf8 = [&] { return unlessMostlyDamaged(decodeUtf8Text(bytes, damage), damage, damaged); };
+  // Valid UTF-8 comes out as it went in, and so does plain ASCII in any of the character sets.
+  out.same = bytes;
+  auto asUtf8 = [&]() -> Result<Decoded> {
+    if (utf8) return std::move(out);
+    return owned(unlessMostlyDamaged(decodeUtf8Text(bytes, damage), damage, &out.damaged));
+  };
   // UTF-8 by its mark, or by its letters: a file of many good sequences and a stray byte or two
   // passed through programs that broke a letter here and there.
   if (markedUtf8 || (counts.good > 0 && counts.good > counts.damaged * 2)) return asUtf8();
+  if (utf8 && counts.good == 0) return std::move(out);
   std::string declared = declaredCharset(bytes);
   switch (charsetNamed(declared, bytes)) {
     case Charset::Ansel: {
       std::string text = decodeAnselText(bytes, damage);
-      if (damage.damaged && utf8) return std::string(bytes);
-      return unlessMostlyDamaged(std::move(text), damage, damaged);
+      if (damage.damaged && utf8) return std::move(out);
+      return owned(unlessMostlyDamaged(std::move(text), damage, &out.damaged));
     }
     case Charset::Windows1255:
-      return decodeSingleByte(bytes, kWindows1255);
+      return owned(decodeSingleByte(bytes, kWindows1255));
     case Charset::Windows1252:
-      return decodeSingleByte(bytes, kWindows1252);
+      return owned(decodeSingleByte(bytes, kWindows1252));
     case Charset::Utf8:
       return asUtf8();
     default:
-      if (utf8) return std::string(bytes);
+      if (utf8) return std::move(out);
       // Declared UTF-16 and not that: read as UTF-8, which the checks above show for what it is.
       // With no declaration at all, an old program's single-byte text.
       if (!declared.empty()) return asUtf8();
-      return decodeSingleByte(bytes, looksHebrew(bytes) ? kWindows1255 : kWindows1252);
+      return owned(decodeSingleByte(bytes, looksHebrew(bytes) ? kWindows1255 : kWindows1252));
   }
+}
+
+Result<std::string> decodeText(std::string_view bytes, std::size_t* damaged) {
+  if (damaged) *damaged = 0;
+  auto decoded = decodeInPlace(bytes);
+  if (!decoded) return decoded.error();
+  if (damaged) *damaged = decoded->damaged;
+  if (!decoded->owned.empty()) return std::move(decoded->owned);
+  return std::string(decoded->same);
 }
 
 }  // namespace gedcom

@@ -21,6 +21,17 @@ bool looksLikeGedcom(std::string_view bytes);
 // such places outnumber the letters beyond ASCII that could be read.
 Result<std::string> decodeText(std::string_view bytes, std::size_t* damaged = nullptr);
 
+// The text as decodeText gives it, without a copy when the bytes already are that text (UTF-8
+// with nothing to mend, or plain ASCII): a file of hundreds of megabytes is then held once.
+struct Decoded {
+  std::string owned;      // the decoded text, when it differs from the bytes
+  std::string_view same;  // else the bytes themselves, without a byte-order mark
+  std::size_t damaged = 0;
+  std::string_view text() const { return owned.empty() ? same : std::string_view(owned); }
+};
+// As decodeText; the result may point into `bytes`, which must then outlive it.
+Result<Decoded> decodeInPlace(std::string_view bytes);
+
 // ANSEL bytes as UTF-8; a byte ANSEL does not define becomes U+FFFD, as above.
 Result<std::string> decodeAnsel(std::string_view bytes, std::size_t* damaged = nullptr);
 

@@ -48,7 +48,35 @@ std::vector<std::string> textList(const json::Fields& fields, std::string_view k
 
 std::string treeJson(const TreeDoc& tree, std::string_view id, std::int64_t modified) {
   const std::uint32_t unionBase = static_cast<std::uint32_t>(tree.people.size());
-  std::string people = "{";
+  std::string show = json::ObjectWriter()
+                         .boolean("dates", true)
+                         .boolean("photos", true)
+                         .boolean("notes", false)
+                         .boolean("compact", true)
+                         .boolean("stats", true)
+                         .boolean("spouses", true)
+                         .done();
+  // The head, then the people and unions written straight after it into the same text: a tree of
+  // hundreds of thousands of people is never held twice, nor copied as its text grows.
+  std::string out = json::ObjectWriter()
+                        .integer("v", 1)
+                        .text("id", id)
+                        .text("title", tree.title)
+                        .text("subtitle", "")
+                        .integer("modified", modified)
+                        .text("style", "scroll")
+                        .text("layout", "down")
+                        .raw("show", show)
+                        .text("root", tree.people.empty() ? "" : idOf(0))
+                        .done();
+  out.pop_back();  // the head's closing brace: the document goes on
+  std::size_t size = out.size() + 40;
+  for (const TreePerson& who : tree.people)
+    size += who.name.size() + who.honor.size() + who.dates.size() + who.note.size() + 100 + who.unions.size() * 12;
+  for (const TreeUnion& union_ : tree.unions) size += 50 + union_.kids.size() * 12;
+  out.reserve(size);
+
+  out += ",\"people\":{";
   for (std::uint32_t p = 0; p < tree.people.size(); ++p) {
     const TreePerson& who = tree.people[p];
     std::string unions = "[";
@@ -63,44 +91,28 @@ std::string treeJson(const TreeDoc& tree, std::string_view id, std::int64_t modi
         .raw("unions", unions);
     // The sex only as a file gave it: the page neither shows nor asks for one.
     if (!who.sex.empty()) record.text("sex", who.sex);
-    people += (p ? "," : "") + json::quoted(idOf(p)) + ":" + record.done();
+    if (p) out += ',';
+    json::appendString(out, idOf(p));
+    out += ':';
+    out += record.done();
   }
-  people += "}";
-  std::string unions = "{";
+  out += "},\"unions\":{";
   for (std::uint32_t u = 0; u < tree.unions.size(); ++u) {
     const TreeUnion& union_ = tree.unions[u];
     std::string kids = "[";
     for (std::uint32_t k : union_.kids) kids += (kids.size() > 1 ? "," : "") + json::quoted(idOf(k));
     kids += "]";
-    std::string record = json::ObjectWriter()
-                             .text("a", idOf(union_.a))
-                             .text("b", union_.b == kNobody ? "" : idOf(union_.b))
-                             .raw("kids", kids)
-                             .done();
-    unions += (u ? "," : "") + json::quoted(idOf(unionBase + u)) + ":" + record;
+    if (u) out += ',';
+    json::appendString(out, idOf(unionBase + u));
+    out += ':';
+    out += json::ObjectWriter()
+               .text("a", idOf(union_.a))
+               .text("b", union_.b == kNobody ? "" : idOf(union_.b))
+               .raw("kids", kids)
+               .done();
   }
-  unions += "}";
-  std::string show = json::ObjectWriter()
-                         .boolean("dates", true)
-                         .boolean("photos", true)
-                         .boolean("notes", false)
-                         .boolean("compact", true)
-                         .boolean("stats", true)
-                         .boolean("spouses", true)
-                         .done();
-  return json::ObjectWriter()
-      .integer("v", 1)
-      .text("id", id)
-      .text("title", tree.title)
-      .text("subtitle", "")
-      .integer("modified", modified)
-      .text("style", "scroll")
-      .text("layout", "down")
-      .raw("show", show)
-      .text("root", tree.people.empty() ? "" : idOf(0))
-      .raw("people", people)
-      .raw("unions", unions)
-      .done();
+  out += "}}";
+  return out;
 }
 
 Result<TreeDoc> treeFromJson(std::string_view text) {

@@ -54,6 +54,9 @@ constexpr std::size_t kPrefs = 65536;
 constexpr std::size_t kDocument = 41943040;
 constexpr std::size_t kPrintJob = 42991616;
 constexpr std::size_t kPicture = 209715200;
+// A GEDCOM file: a genealogy service's export of a large family reaches hundreds of megabytes, and
+// its reader holds the file once and reads it a record at a time.
+constexpr std::size_t kGedcom = 536870912;
 }  // namespace limits
 
 // The reply to a failed handler: 400 with the failure's text.

@@ -3,6 +3,7 @@
 #include "calendar/calendar_routes.h"
 #include "calendar/hebdate_route.h"
 #include "gedcom/family_choice_routes.h"
+#include "gedcom/gedcom_routes.h"
 #include "host/app.h"
 #include "host/assets.h"
 #include "host/pages.h"
@@ -45,6 +46,7 @@ std::vector<Route> routeTable(const App& app) {
       {"/api/gedcom/families", Guard::Api, kSmall, gedcom::routeGedcomFamilies},
       {"/api/gedcom/family", Guard::Api, kSmall, gedcom::routeGedcomFamily},
       {"/api/gedcom/outside", Guard::Api, kSmall, gedcom::routeGedcomOutside},
+      {"/api/import/gedcom", Guard::Api, kGedcom, gedcom::routeImportGedcom},
       {"/api/hebdate", Guard::Api, kSmall, routeHebdate},
       // The people's dates and names: whatever a tree document carries fits.
       {"/api/calendar", Guard::Api, kDocument, routeCalendar},

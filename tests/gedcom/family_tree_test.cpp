@@ -298,3 +298,37 @@ TEST(GedcomFamily, FamiliesOfferedAreDistinctAndCounted) {
 }
 
 }  // namespace
+
+// Records are read one at a time, so a note or picture record may come after the people who point
+// to it, and a family before its people: each person still gets the first note and picture that
+// give something, in the order of their own lines.
+TEST(GedcomFamily, RecordsPointedToMayComeAnywhere) {
+  struct Case {
+    const char* records;  // of the person I1
+    const char* note;
+    const char* photo;
+  };
+  const Case cases[] = {
+      {"1 NOTE @N9@\n1 NOTE inline\n", "inline", ""},           // a missing record gives nothing
+      {"1 NOTE @N1@\n1 NOTE inline\n", "shared later", ""},     // a record further down the file
+      {"1 NOTE <br>\n1 NOTE @N1@\n", "shared later", ""},       // a note with no text gives nothing
+      {"1 NOTE @N1@\n1 _ZVNOTE own\n", "own", ""},              // this program's own note stands
+      {"1 OBJE @O9@\n1 OBJE\n2 FILE a.jpg\n", "", "a.jpg"},
+      {"1 OBJE @O1@\n1 OBJE\n2 FILE a.jpg\n", "", "media/b.png"},
+  };
+  for (const auto& c : cases) {
+    std::string file = std::string("0 HEAD\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @I1@ INDI\n1 NAME A\n") + c.records +
+                       "0 @I2@ INDI\n1 NAME B\n0 @I1@ INDI\n1 NAME Not the first\n1 NOTE other\n"
+                       "0 @N1@ NOTE shared\n1 CONT later\n0 @O1@ OBJE\n1 FILE media/b.png\n0 TRLR\n";
+    auto graph = readGedcom(file);
+    ASSERT_TRUE(graph) << c.records;
+    ASSERT_EQ(graph->people.size(), 2u) << c.records;
+    EXPECT_EQ(graph->people[0].name, "A") << c.records;
+    EXPECT_EQ(graph->people[0].note, c.note) << c.records;
+    EXPECT_EQ(graph->people[0].photo, c.photo) << c.records;
+    ASSERT_EQ(graph->families.size(), 1u);
+    EXPECT_EQ(graph->families[0].partners[0], 0u) << c.records;
+    EXPECT_EQ(graph->families[0].children, std::vector<std::uint32_t>{1}) << c.records;
+    EXPECT_EQ(graph->people[0].families, std::vector<std::uint32_t>{0}) << c.records;
+  }
+}

@@ -173,4 +173,32 @@ TEST_F(GedcomRoutes, ExportWithPhotosWritesAGedzip) {
   EXPECT_EQ(zip.substr(zip.size() - 22, 4), "PK\x05\x06");
 }
 
+// The GEDCOM route of its own, with the larger limit: the same reply as /api/import for a GEDCOM
+// file; a body cut at the limit, or one that is not GEDCOM, stores nothing.
+TEST_F(GedcomRoutes, TheGedcomRouteTakesGedcomOnly) {
+  Reply reply = home_.post(gedcom::routeImportGedcom, kTwoFamilies);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(field(reply.body, "family"), "\"L1\"");
+  EXPECT_EQ(field(reply.body, "imported"), "5");
+  ASSERT_EQ(listTrees().size(), 1u);
+  EXPECT_EQ(treeText(storedTree(listTrees()[0].id)), "יעקב לוי\n + לאה\n  ראובן\n  שמעון\n  לוי\n");
+
+  StoreHome other;
+  struct Case {
+    std::string body;
+    bool cut;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kTwoFamilies.substr(0, 40), true, "הקובץ גדול מדי"},
+      {R"({"v":1,"id":"0123456789abcdef","people":{}})", false, "הקובץ אינו קובץ GEDCOM"},
+  };
+  for (const auto& c : cases) {
+    Reply refused = other.post(gedcom::routeImportGedcom, c.body, c.cut);
+    EXPECT_EQ(refused.status, 400) << c.body;
+    EXPECT_EQ(refused.body, std::string(c.text) + "\n") << c.body;
+  }
+  EXPECT_FALSE(fs::exists(other.trees()));
+}
+
 }  // namespace

@@ -66,4 +66,25 @@ TEST(GedcomLines, EscapedAtSignsAndPointers) {
   EXPECT_EQ(gedcom::pointerIn("\t@I1@  "), "I1");
 }
 
+// A large file is read one record at a time: the records, and each record's text split again on
+// its own, give the lines the whole file gives, however damaged its levels are.
+TEST(GedcomLines, RecordByRecordAsAWhole) {
+  const std::string text =
+      "2 STRAY deep\n1 STRAY less\n0 HEAD\r\n1 CHAR UTF-8\r0 @I1@ INDI\n1 NOTE a@@b\n2 CONC c\n2 CONT d\n"
+      "not a line\n3 DEEP x\n0 @N1@ NOTE n\n1 CONC m\n0 CONT top\n  0 TRLR";
+  auto whole = splitLines(text);
+  gedcom::RecordSplitter records(text);
+  gedcom::Lines oneByOne;
+  std::string again;
+  while (records.next(oneByOne)) {
+    auto alone = splitLines(records.recordText());
+    again += shape(alone, 0, alone.lines.size(), 0);
+  }
+  EXPECT_EQ(shape(oneByOne, 0, oneByOne.lines.size(), 0), shape(whole, 0, whole.lines.size(), 0));
+  EXPECT_EQ(again, shape(whole, 0, whole.lines.size(), 0));
+  EXPECT_EQ(shape(whole, 0, whole.lines.size(), 0),
+            "STRAY=deep\nSTRAY=less\nHEAD=\n  CHAR=UTF-8\nINDI I1=\n  NOTE=a@bc\nd\n    DEEP=x\nNOTE N1=nm\nCONT=top\n"
+            "TRLR=\n");
+}
+
 }  // namespace

@@ -11,19 +11,25 @@
     return /\.(ged|gdz)$/i.test(String(name || ''));
   }
 
+  // The host takes a GEDCOM file of up to 512 MiB (an exchange file far less).
+  var GEDCOM_LIMIT = 512 * 1024 * 1024;
+
   // The file goes to the host as its raw bytes: it may be UTF-16, ANSEL or a single-byte code page.
-  // A GEDZIP (.gdz) is opened here: its "gedcom.ged" goes to the host, its pictures become photos.
+  // A .ged goes straight from the disk, never read into the page, so a file of hundreds of
+  // megabytes is not held here as well. A GEDZIP (.gdz) is opened here: its "gedcom.ged" goes to
+  // the host, its pictures become photos.
   function importGedcom(file) {
+    if (file.size > GEDCOM_LIMIT) return fail(new Error('הקובץ גדול מדי'));
     busy('פותחים את הקובץ…');
-    file.arrayBuffer().then(function (buffer) {
-      if (!/\.gdz$/i.test(file.name)) return { bytes: buffer, pictures: null };
+    var opening = /\.gdz$/i.test(file.name) ? file.arrayBuffer().then(function (buffer) {
       var zip = zipEntries(buffer);
       var text = zipEntry(zip, 'gedcom.ged') || Object.keys(zip).filter(function (n) { return /\.ged$/i.test(n); })
         .map(function (n) { return zip[n]; })[0];
       if (!text) throw new Error('בקובץ ה-GEDZIP אין קובץ gedcom.ged');
       return unzip(buffer, text).then(function (bytes) { return { bytes: bytes, pictures: { buffer: buffer, zip: zip } }; });
-    }).then(function (opened) {
-      return call('/api/import', opened.bytes, true).then(function (head) {
+    }) : Promise.resolve({ bytes: file, pictures: null });
+    opening.then(function (opened) {
+      return sendGedcom(opened.bytes, '').then(function (head) {
         busy();
         keptFiles[head.id] = true;
         gedcomPictures = opened.pictures ? { id: head.id, pictures: opened.pictures } : null;
@@ -32,6 +38,30 @@
         });
       });
     }).catch(fail);
+  }
+
+  // Sends a GEDCOM file (a File or its bytes) to be read, and resolves with the host's reply. The
+  // busy layer says how much of the file has gone so far, then that the host is reading it: a large
+  // file takes a while at both ends. `family` is the top ancestor's key, or '' for the largest.
+  function sendGedcom(body, family) {
+    var sending = function (progress) {
+      busy('טוענים את הקובץ… ' + (progress && progress.total ? Math.floor(progress.loaded * 100 / progress.total) : 0) + '%');
+    };
+    return new Promise(function (resolve, reject) {
+      var request = new XMLHttpRequest();
+      request.open('POST', '/api/import/gedcom' + (family ? '?family=' + encodeURIComponent(family) : ''));
+      request.setRequestHeader('X-Token', TOKEN);
+      request.setRequestHeader('Content-Type', 'application/octet-stream');
+      request.upload.addEventListener('progress', sending);
+      request.upload.addEventListener('load', function () { busy('קוראים את הקובץ…'); });
+      request.addEventListener('load', function () {
+        if (request.status === 200) return resolve(JSON.parse(request.responseText));
+        reject(new Error(request.responseText.trim() || 'שגיאה'));
+      });
+      request.addEventListener('error', function () { reject(new Error('הקשר עם התוכנה נותק')); });
+      sending();
+      request.send(body);
+    });
   }
 
   // --- Pictures that a GEDCOM file names: inside its GEDZIP, or in a folder of the user's.

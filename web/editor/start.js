@@ -186,12 +186,13 @@
 
   function importFile(file) {
     if (!file) return;
-    if (file.size > IMPORT_MAX) {
-      toast('הקובץ גדול מדי', true);
-      return;
-    }
+    // A GEDCOM file has a limit of its own, far above an exchange file's.
     if (isGedcomName(file.name)) {
       importGedcom(file);
+      return;
+    }
+    if (file.size > IMPORT_MAX) {
+      toast('הקובץ גדול מדי', true);
       return;
     }
     var reader = new FileReader();
