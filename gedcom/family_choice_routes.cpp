@@ -142,7 +142,12 @@ Result<Reply> routeGedcomOutside(App&, const Request& request) {
   // place in the file: the drawing copies it onto every entry made of that person, married-in
   // copies included, and the entry at index i has the id idOf(i). The people of the file that the
   // tree still holds under those ids are in it, however the user has edited them since.
-  for (std::uint32_t p = 0; p < graph->people.size(); ++p) graph->people[p].photo = std::to_string(p);
+  // The graph holds its texts as views, so the markers live here for as long as it is read.
+  std::vector<std::string> markers(graph->people.size());
+  for (std::uint32_t p = 0; p < graph->people.size(); ++p) {
+    markers[p] = std::to_string(p);
+    graph->people[p].photo = markers[p];
+  }
   std::int64_t placed = 0;
   TreeDoc tree = treeUnder(*graph, root, &placed);
   std::vector<bool> inTree(graph->people.size(), false);
