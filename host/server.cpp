@@ -126,20 +126,26 @@ class Connection {
     std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(length, limit));
     std::string& body = request.body;
     reserveLarge(body, keep);
-    body.resize(keep);
     // The header's read may have brought the first bytes of the body with it.
     std::size_t early = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length));
     std::size_t filled = std::min(early, keep);
+    body.resize(filled);
     asio::buffer_copy(asio::buffer(body.data(), filled), buffer_.data());
     buffer_.consume(early);
     std::uint64_t unread = length - early;
-    if (filled < keep) {
+    // Each read asks for all that is still missing, and takes whatever the socket holds: the usual
+    // rule stops every read at 64 kB, and a wait and a read per 64 kB add up to tens of
+    // milliseconds over 40 MB.
+    auto wantRest = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : SIZE_MAX; };
+    while (filled < keep) {
+      // The body grows a room at a time, each cleared just before its bytes arrive, while the
+      // sender is still writing them: clearing 40 MB at once, before the first read, would cost
+      // time of its own.
+      constexpr std::size_t kRoom = 4 * 1024 * 1024;
+      std::size_t room = std::min(keep - filled, kRoom);
+      body.resize(filled + room);
       std::size_t got = 0;
-      // Each read asks for all that is still missing, and takes whatever the socket holds: the
-      // usual rule stops every read at 64 kB, and a wait and a read per 64 kB add up to tens of
-      // milliseconds over 40 MB.
-      auto wantRest = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : SIZE_MAX; };
-      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(body.data() + filled, keep - filled), wantRest, done); }, &got);
+      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(body.data() + filled, room), wantRest, done); }, &got);
       filled += got;
       unread -= got;
       if (ec) {
