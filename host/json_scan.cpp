@@ -1,6 +1,7 @@
 #include "host/json_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -24,13 +25,11 @@ Step badText() { return {0, Step::Bad}; }
 Step scanString(std::string_view text, std::size_t at) {
   const std::size_t n = text.size();
   for (std::size_t i = at + 1; i < n;) {
+    i = plainStringEnd(text, i);
+    if (i >= n) break;
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '"') return {i + 1};
     if (c < 0x20) return badText();
-    if (c != '\\') {
-      ++i;
-      continue;
-    }
     if (i + 1 >= n) return shortText();
     char e = text[i + 1];
     if (e == 'u') {
@@ -81,6 +80,27 @@ Step scanWord(std::string_view text, std::size_t i, std::string_view word) {
 }
 
 }  // namespace
+
+std::size_t plainStringEnd(std::string_view text, std::size_t from) {
+  // Eight bytes at a time: nearly all of a tree's bytes are long texts (photos above all) in which
+  // none of the three occurs. (x - 0x01..) & ~x & 0x80.. is non-zero exactly when a byte of x is
+  // zero, and (x - 0x20..) & ~x & 0x80.. when a byte is below 0x20.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    std::uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+    std::uint64_t found = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word);
+    if (found & kHighBits) break;
+  }
+  for (; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+  }
+  return i;
+}
 
 const ObjectSpan& ObjectIndex::objectAt(std::size_t start) const {
   auto found = std::lower_bound(objects.begin(), objects.end(), start,

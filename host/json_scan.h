@@ -45,6 +45,11 @@ struct Outline {
   std::vector<std::vector<KeySpan>> keysOf;   // for each of them: the keys of its object value
 };
 
+// The index of the first quote, backslash or control character (below 0x20) in `text` at or after
+// `from`, or text.size() when there is none: where a string's run of bytes that stand for
+// themselves ends.
+std::size_t plainStringEnd(std::string_view text, std::size_t from);
+
 // Length in bytes of the first JSON value of `text` (leading white space included), or the
 // reader's description of why there is none. With `index`, also notes where every object and
 // member stands; with `outline`, where the outermost object's members stand and the keys one

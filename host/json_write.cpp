@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -98,13 +99,36 @@ constexpr bool isPlain(unsigned char c) {
   return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
 }
 
+namespace {
+
+// The index of the first byte at or after `from` that is not plain, or s.size(). Eight bytes at a
+// time, as in plainStringEnd: a zero byte of x ^ c is a byte equal to c.
+std::size_t plainRunEnd(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+  auto equal = [](std::uint64_t word, char c) {
+    std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x;
+  };
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    std::uint64_t found = word | ((word - kOnes * 0x20) & ~word) | equal(word, '"') | equal(word, '\\') |
+                          equal(word, '<') | equal(word, '>') | equal(word, '&');
+    if (found & kHighBits) break;
+  }
+  while (i < s.size() && isPlain(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+}  // namespace
+
 void appendString(std::string& out, std::string_view s) {
   out += '"';
   std::size_t i = 0;
   while (i < s.size()) {
     // Runs of plain bytes, most of a long text, are copied at once.
-    std::size_t run = i;
-    while (run < s.size() && isPlain(static_cast<unsigned char>(s[run]))) ++run;
+    std::size_t run = plainRunEnd(s, i);
     if (run > i) {
       out.append(s.data() + i, run - i);
       i = run;
@@ -221,9 +245,10 @@ struct Open {
   bool afterElement = false;                  // array: an element was written
 };
 
+// The index past the string literal at `at` of valid JSON text.
 std::size_t stringEnd(std::string_view raw, std::size_t at) {
-  std::size_t end = at + 1;
-  while (raw[end] != '"') end += raw[end] == '\\' ? 2 : 1;
+  std::size_t end = plainStringEnd(raw, at + 1);
+  while (raw[end] != '"') end = plainStringEnd(raw, end + 2);  // past a backslash and what it escapes
   return end + 1;
 }
 
@@ -298,8 +323,15 @@ bool appendRewritten(std::string& out, std::string_view raw, bool sortKeys, cons
       out += '[';
       open.push_back(o);
     } else if (c == '"') {
-      lastEnd = stringEnd(raw, at);
-      appendString(out, decodeString(raw.substr(at, lastEnd - at)));
+      // Without a backslash the text is the bytes between the quotes: nothing to decode or copy.
+      std::size_t close = plainStringEnd(raw, at + 1);
+      if (raw[close] == '"') {
+        lastEnd = close + 1;
+        appendString(out, raw.substr(at + 1, close - at - 1));
+      } else {
+        lastEnd = stringEnd(raw, at);
+        appendString(out, decodeString(raw.substr(at, lastEnd - at)));
+      }
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       lastEnd = numberEnd(raw, at);
       auto number = readDouble(raw.substr(at, lastEnd - at));

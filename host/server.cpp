@@ -7,12 +7,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
 
 #include "host/app.h"
 #include "host/dispatch.h"
+#include "host/large_text.h"
 #include "platform/platform.h"
 
 namespace asio = boost::asio;
@@ -94,7 +96,7 @@ class Connection {
     if (admission.refusal) {
       // The body, if any, is never read, so the connection cannot carry another request.
       bool bodyPending = !parser.is_done();
-      return write(*admission.refusal, keepAlive && !bodyPending) && keepAlive && !bodyPending;
+      return write(std::move(*admission.refusal), keepAlive && !bodyPending) && keepAlive && !bodyPending;
     }
 
     if (beast::iequals(header[http::field::expect], "100-continue")) {
@@ -107,7 +109,7 @@ class Connection {
     bool complete = readBody(parser, admission.route->bodyLimit, request);
     Reply reply = answer(app_, *admission.route, request);
     keepAlive = keepAlive && complete;
-    return write(reply, keepAlive) && keepAlive;
+    return write(std::move(reply), keepAlive) && keepAlive;
   }
 
   // Reads the body through the route's limit. Returns false when the body was not read to its end
@@ -123,16 +125,27 @@ class Connection {
   bool readSizedBody(std::uint64_t length, std::size_t limit, Request& request) {
     std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(length, limit));
     std::string& body = request.body;
-    body.resize(keep);
+    reserveLarge(body, keep);
     // The header's read may have brought the first bytes of the body with it.
     std::size_t early = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length));
     std::size_t filled = std::min(early, keep);
+    body.resize(filled);
     asio::buffer_copy(asio::buffer(body.data(), filled), buffer_.data());
     buffer_.consume(early);
     std::uint64_t unread = length - early;
-    if (filled < keep) {
+    // Each read asks for all that is still missing, and takes whatever the socket holds: the usual
+    // rule stops every read at 64 kB, and a wait and a read per 64 kB add up to tens of
+    // milliseconds over 40 MB.
+    auto wantRest = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : SIZE_MAX; };
+    while (filled < keep) {
+      // The body grows a room at a time, each cleared just before its bytes arrive, while the
+      // sender is still writing them: clearing 40 MB at once, before the first read, would cost
+      // time of its own.
+      constexpr std::size_t kRoom = 4 * 1024 * 1024;
+      std::size_t room = std::min(keep - filled, kRoom);
+      body.resize(filled + room);
       std::size_t got = 0;
-      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(body.data() + filled, keep - filled), done); }, &got);
+      auto ec = step([&](auto done) { asio::async_read(stream_, asio::buffer(body.data() + filled, room), wantRest, done); }, &got);
       filled += got;
       unread -= got;
       if (ec) {
@@ -158,34 +171,55 @@ class Connection {
     return true;
   }
 
+  // A body sent in chunks, of a length told only by its end. The parser puts each chunk's bytes
+  // straight into the room at the end of the request's body, which grows by doubling.
   bool readChunkedBody(http::request_parser<http::buffer_body>& parser, std::size_t limit, Request& request) {
-    std::array<char, 64 * 1024> chunk;
+    constexpr std::size_t kLeastRoom = 64 * 1024, kMostRoom = 4 * 1024 * 1024;
+    std::array<char, kLeastRoom> scratch;  // what a route without a body is sent is read and dropped
+    std::string& body = request.body;
+    // The parser reads the socket into `buffer_` no further than its free room, which after a
+    // header is a few hundred bytes: a 40 MB body would take a hundred thousand reads.
+    buffer_.reserve(kLeastRoom);
     while (!parser.is_done()) {
-      auto& body = parser.get().body();
-      body.data = chunk.data();
-      body.size = chunk.size();
+      std::size_t filled = body.size();
+      char* room = scratch.data();
+      std::size_t roomSize = scratch.size();
+      if (limit > 0) {
+        // One byte past the limit is enough to tell a body that is too long. The room grows with
+        // the body, so a large one is read in few steps and a small one costs a small buffer.
+        roomSize = std::min(std::clamp(filled, kLeastRoom, kMostRoom), limit + 1 - filled);
+        if (body.capacity() < filled + roomSize)
+          reserveLarge(body, std::min(limit + 1, std::max(filled + roomSize, 2 * body.capacity())));
+        body.resize(filled + roomSize);
+        room = body.data() + filled;
+      }
+      auto& chunk = parser.get().body();
+      chunk.data = room;
+      chunk.size = roomSize;
       auto ec = step([&](auto done) { http::async_read(stream_, buffer_, parser, done); });
+      std::size_t got = roomSize - chunk.size;
       if (ec && ec != http::error::need_buffer) {
+        if (limit > 0) body.resize(filled);
         request.bodyCut = true;
         return false;
       }
-      std::size_t got = chunk.size() - body.size;
-      if (limit == 0) continue;  // a route without a body ignores what was sent
-      if (request.body.size() + got > limit) {
-        request.body.append(chunk.data(), limit - request.body.size());
+      if (limit == 0) continue;
+      body.resize(filled + got);
+      if (body.size() > limit) {
+        body.resize(limit);
         request.bodyCut = true;
         return false;
       }
-      request.body.append(chunk.data(), got);
     }
     return true;
   }
 
-  bool write(const Reply& reply, bool keepAlive) {
+  // The reply's body moves into the response: a tree sent to the page can be 40 MB.
+  bool write(Reply reply, bool keepAlive) {
     http::response<http::string_body> response{static_cast<http::status>(reply.status), 11};
     if (!reply.contentType.empty()) response.set(http::field::content_type, reply.contentType);
     for (const auto& [name, value] : reply.headers) response.set(name, value);
-    response.body() = reply.body;
+    response.body() = std::move(reply.body);
     response.keep_alive(keepAlive);
     response.prepare_payload();
     auto ec = step([&](auto done) { http::async_write(stream_, response, done); });

@@ -68,6 +68,12 @@ struct LocalDate {
 // Today's date in the computer's local time zone.
 LocalDate localToday();
 
+// Asks the system to map [data, data + size) to memory now, in large pages where it can, instead of
+// one small page at each first touch: in a virtual machine each such fault costs tens of
+// microseconds, so a 40 MB buffer filled page by page spent 200 ms on them alone. Advice only: the
+// memory works the same either way.
+void mapMemoryNow(void* data, std::size_t size);
+
 // Reads a whole file.
 Result<std::string> readFile(const fs::path& path);
 // Makes an empty file at `path` (mode 0644) unless a file, folder or link of any kind already has

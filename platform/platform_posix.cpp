@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -251,6 +252,21 @@ LocalDate localToday() {
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void mapMemoryNow(void* data, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t from = (start + page - 1) / page * page;  // whole pages inside the range only
+  std::uintptr_t to = (start + size) / page * page;
+  if (to <= from) return;
+  void* pages = reinterpret_cast<void*>(from);
+#ifdef MADV_HUGEPAGE
+  ::madvise(pages, to - from, MADV_HUGEPAGE);  // refused where large pages are off: small ones then
+#endif
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(pages, to - from, MADV_POPULATE_WRITE);  // refused before Linux 5.14: faults as before
+#endif
 }
 
 Result<std::string> readFile(const fs::path& path) {

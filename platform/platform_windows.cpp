@@ -216,6 +216,10 @@ LocalDate localToday() {
   return {now.wYear, now.wMonth, now.wDay};
 }
 
+// Large pages on Windows need a privilege that a desktop program is not given, so the pages come
+// as they are touched.
+void mapMemoryNow(void*, std::size_t) {}
+
 Result<std::string> readFile(const fs::path& path) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

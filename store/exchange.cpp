@@ -5,6 +5,7 @@
 
 #include "host/json_read.h"
 #include "host/json_write.h"
+#include "host/large_text.h"
 #include "output/file_names.h"
 #include "output/output_dir.h"
 #include "platform/platform.h"
@@ -44,8 +45,8 @@ Result<std::string> importedText(std::string_view text, std::string_view id, std
   const std::vector<json::Member> replace = {{"id", idText}, {"modified", modifiedText}};
   std::string out;
   // Room for some escapes written longer than they were read, so a large file is not copied again
-  // halfway; pages never written cost nothing.
-  out.reserve(text.size() + text.size() / 8 + 64);
+  // halfway.
+  reserveLarge(out, text.size() + text.size() / 8 + 64);
   if (!json::appendRewritten(out, text, /*sortKeys=*/true, replace)) return notATree;
   return out;
 }

@@ -5,7 +5,8 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startHost, sleep, waitForFile } = require('./host.js');
+const http = require('node:http');
+const { startHost, sleep, waitForFile, PORT } = require('./host.js');
 
 function settingsFile(host) {
   return host.onDisk(host.paths.settings);
@@ -124,6 +125,56 @@ test('a whole document must fit its limit', async () => {
     assert.strictEqual(tooLong.body.toString(), 'העץ גדול מדי. אפשר להקטין או להוריד תמונות.\n');
   } finally {
     await host.stop();
+  }
+});
+
+// A large body is read straight into place, a part at a time: every byte must land where it was
+// sent, whether the sender gives its length (as the page does) or sends it in chunks, and whether
+// it comes in one write or in many small ones.
+test('a large document arrives whole however it is sent', async () => {
+  const host = await startHost();
+  try {
+    const limit = 41943040;
+    const id = '00000000000000ab';
+    const doc = (size) => {
+      const head = Buffer.from('{"id":"' + id + '","title":"עץ גדול","modified":1,"people":{},"pad":"');
+      const pad = Buffer.alloc(size - head.length - 2);
+      for (let i = 0; i < pad.length; i++) pad[i] = 0x5d + ((i * 7919) % 30);  // printable, past the backslash
+      pad.write('אבג', 12345678);
+      return Buffer.concat([head, pad, Buffer.from('"}')]);
+    };
+    const whole = doc(limit);
+    const stored = () => fs.readFileSync(host.onDisk(host.join(host.paths.data, 'trees', id + '.json')));
+    const inPieces = (body, headers) => new Promise((resolve, reject) => {
+      const req = http.request({ host: '127.0.0.1', port: PORT, method: 'POST', path: '/api/tree/save',
+        headers: { Connection: 'close', 'X-Token': host.token, Host: '127.0.0.1:47827', ...headers } }, (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks) }));
+      });
+      req.on('error', reject);
+      for (let at = 0; at < body.length; at += 100003) req.write(body.subarray(at, at + 100003));
+      req.end();
+    });
+    const ways = [
+      ['with its length', (body) => host.call('/api/tree/save', body, { 'Content-Length': body.length })],
+      ['in one chunk', (body) => host.call('/api/tree/save', body)],
+      ['with its length, in many writes', (body) => inPieces(body, { 'Content-Length': body.length })],
+      ['in many chunks', (body) => inPieces(body, {})],
+    ];
+    for (const [way, send] of ways) {
+      fs.rmSync(host.onDisk(host.join(host.paths.data, 'trees')), { recursive: true, force: true });
+      const saved = await send(whole);
+      assert.strictEqual(saved.status, 200, way + ': ' + saved.body.toString());
+      assert.ok(stored().equals(whole), way + ': the stored bytes differ from those sent');
+      const tooLong = await send(doc(limit + 1));
+      assert.strictEqual(tooLong.status, 400, way);
+      assert.strictEqual(tooLong.body.toString(), 'העץ גדול מדי. אפשר להקטין או להוריד תמונות.\n', way);
+    }
+    assert.strictEqual((await host.call('/api/ping')).status, 200);
+  } finally {
+    await host.stop();
+    fs.rmSync(host.home, { recursive: true, force: true });
   }
 });
 

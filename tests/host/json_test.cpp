@@ -28,6 +28,24 @@ TEST(JsonWriter, StringsUseTheHostsForm) {
   for (const auto& c : cases) EXPECT_EQ(json::quoted(c.in), c.out) << c.in;
 }
 
+// Long runs of plain bytes are passed over several bytes at a time; what ends a run must be found
+// wherever it stands, and bytes that differ from it only in the high bit ("\xA2" from the quote,
+// "\xDC" from the backslash, "\x9F" from a control character) must not end it.
+TEST(JsonWriter, EscapesAreFoundAtEveryOffsetOfALongText) {
+  struct Case { std::string in; std::string out; };
+  const Case cases[] = {
+      {"<", "\\u003c"}, {">", "\\u003e"}, {"&", "\\u0026"}, {"\"", "\\\""}, {"\\", "\\\\"},
+      {"\n", "\\n"}, {std::string("\x00", 1), "\\u0000"}, {"\x1f", "\\u001f"}, {"\x7f", "\x7f"},
+      {"\xE2\x80\xA8", "\\u2028"}, {"\xA2", "\xEF\xBF\xBD"}, {"\xDC", "\xEF\xBF\xBD"}, {"\xD7\x90", "\xD7\x90"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string before(at, 'a'), after(20 - at, 'b');
+      EXPECT_EQ(json::quoted(before + c.in + after), "\"" + before + c.out + after + "\"") << c.out << " at " << at;
+    }
+  }
+}
+
 TEST(JsonWriter, NumbersInTheirShortestForm) {
   struct Case { double in; const char* out; };
   const Case cases[] = {
@@ -114,6 +132,26 @@ TEST(JsonReader, WholeDocumentIsExactlyOneValue) {
       {R"("\/\b\f\n\r\t\"\\")", true}, {" [ { } , [ ] , \"\xFF\" ] ", true},
   };
   for (const auto& c : cases) EXPECT_EQ(json::checkDocument(c.text).ok(), c.ok) << c.text;
+}
+
+TEST(JsonReader, StringsAreCheckedAtEveryOffsetOfALongText) {
+  struct Case { std::string inside; bool ok; };
+  const Case cases[] = {
+      {"\\\"", true}, {"\\u0041", true}, {"\xA2\xDC\x9F\xFF", true}, {"\xD7\x90", true}, {"\x7f", true},
+      {"\t", false}, {std::string("\x00", 1), false}, {"\x1f", false}, {"\\x", false}, {"\\u12x4", false},
+      {"\"", false},  // the text ends early, and what follows is not JSON
+  };
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string literal = "\"" + std::string(at, 'a') + c.inside + std::string(20 - at, 'b') + "\"";
+      EXPECT_EQ(json::checkDocument("[" + literal + "]").ok(), c.ok) << c.inside << " at " << at;
+      if (!c.ok) continue;
+      auto length = json::scanValue(literal);
+      ASSERT_TRUE(length.ok()) << c.inside << " at " << at;
+      EXPECT_EQ(*length, literal.size()) << c.inside << " at " << at;
+    }
+  }
+  EXPECT_FALSE(json::checkDocument("\"" + std::string(30, 'a')).ok());  // never closed
 }
 
 TEST(JsonReader, HalfASurrogatePairIsAValidEscapeReadAsReplacement) {

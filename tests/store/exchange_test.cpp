@@ -72,6 +72,17 @@ TEST(ImportedText, RewritesInTheNormalForm) {
   }
 }
 
+// A text without escapes is written from its bytes as they stand; it must come out as the same
+// text written with escapes does.
+TEST(ImportedText, TextsWithAndWithoutEscapesComeOutAlike) {
+  const std::string stored = "{\"id\":\"fedcba9876543210\",\"modified\":1734000000000,\"s\":\"\\u003cb\\u003e\\u0026\\u2028/\xC3\xA9\xEF\xBF\xBD\"}";
+  for (std::string received : {"{\"s\":\"<b>&\\u2028\\/\\u00e9\xFF\"}", "{\"s\":\"<b>&\xE2\x80\xA8/\xC3\xA9\xFF\"}"}) {
+    auto text = importedText(received, kNewId, 1734000000000);
+    ASSERT_TRUE(text) << received;
+    EXPECT_EQ(*text, stored) << received;
+  }
+}
+
 // Whole values of 1e17 and up are written with the shortest digits that read back, then zeros,
 // not with every digit of the double's exact value.
 TEST(ImportedText, LargeWholeNumbersUseTheShortestDigits) {
