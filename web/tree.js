@@ -1208,14 +1208,14 @@
 
   // Everything of the page but the tree's own pieces: its size, the opening of the outer svg
   // element, the ornaments and title, the opening of the tree group and the footer.
-  function frame(t, extra) {
+  function frame(t, extra, layout) {
     extra = extra || {};
     var style = own(THEMES, t.style) ? t.style : 'scroll', th = THEMES[style];
     var opt = drawOptions(t, extra);
     if (!rootOf(t)) return null;
     clipsUsed = new Set();
     var fan = t.layout === 'fan', up = t.layout === 'up';
-    var L = fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt);
+    var L = layout || (fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt));
     var title = textOf(t.title).trim(), sub = textOf(t.subtitle).trim();
     var size = Math.max(34, Math.min(80, L.w / 18));
     var band = title ? 1.5 * size + (sub ? 0.62 * size : 0) + 30 : sub ? 0.62 * size + 30 : 0;
@@ -1260,9 +1260,16 @@
   // Each piece knows the box it covers in the tree group's units and writes its own text only
   // when asked (svgOf), so a viewer of a large family makes the text of what it shows alone.
   // Joined in order inside the frame, the pieces' texts are render's text exactly.
-  function scene(t, extra) {
+  // With `before`, the scene of this same tree before an edit, and `changed`, the ids of the people
+  // whose texts alone that edit changed (and perhaps the title and subtitle), the scene is made from
+  // `before` when it can be: see sceneAfter.
+  function scene(t, extra, before, changed) {
+    var again = before && changed ? sceneAfter(t, extra, before, changed) : null;
+    if (again) return again;
     var f = frame(t, extra);
     if (!f) return { w: 400, h: 200, empty: EMPTY_SVG, pieces: [], cards: new Map() };
+    f.tree = t;
+    f.made = madeOf(t, extra);
     var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
     f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
     // Photo clip ids in the order render gives them out: node order.
@@ -1301,7 +1308,70 @@
       else f.cards.set(n.c.id, { x: n.x, y: y, w: n.c.w, h: n.c.h });
     }
     f.pieces = pieces;
+    f.title = textOf(t.title);
+    f.subtitle = textOf(t.subtitle);
     return f;
+  }
+
+  // What a scene was made of, besides the people: a scene made of the same may be reused.
+  function madeOf(t, extra) {
+    extra = extra || {};
+    return JSON.stringify([t.style, t.layout, drawOptions(t, extra), textOf(extra.credit), textOf(extra.date)]);
+  }
+
+  // The cards that show the changed people's texts are made again. While each keeps its size, the
+  // layout stands as it was: every other piece stays as it is, the frame too unless the title or
+  // subtitle changed, and the new scene is returned. Null when anything else would move.
+  function sceneAfter(t, extra, before, changed) {
+    if (before.empty || before.tree !== t || before.made !== madeOf(t, extra)) return null;
+    var L = before.L, th = before.th, opt = drawOptions(t, extra || {});
+    // The fan and the list boxes show spouses and dates alone.
+    var plain = { spouses: opt.spouses, dates: opt.dates };
+    var at = before.pieceOf || (before.pieceOf = piecesByPerson(before.pieces));
+    var swaps = [], i, j;
+    for (i = 0; i < changed.length; i++) {
+      var shownOn = [changed[i], spouseOf(t, changed[i])];
+      for (j = 0; j < shownOn.length; j++) {
+        var id = shownOn[j], p = id ? before.pieces[at.get(id)] : null;
+        if (!p) continue;
+        var n = p.of;
+        if (p.kind === 'card') {
+          var c = card(t, id, th, L.fan ? plain : opt);
+          if (c.w !== n.c.w || c.h !== n.c.h || c.photos.length !== n.c.photos.length) return null;
+          c.clip = n.c.clip;
+          swaps.push({ piece: p, into: n, at: -1, c: c });
+        } else {
+          var k = n.c.ids.indexOf(id), entry = card(t, id, th, plain), old = n.c.cards[k];
+          if (entry.w !== old.w || entry.rows.length !== old.rows.length) return null;
+          for (var r = 0; r < entry.rows.length; r++) if (entry.rows[r].size !== old.rows[r].size) return null;
+          entry.lh = old.lh;
+          swaps.push({ piece: p, into: n, at: k, c: entry });
+        }
+      }
+    }
+    var s = {};
+    for (var key in before) if (own(before, key)) s[key] = before[key];
+    if (textOf(t.title) !== before.title || textOf(t.subtitle) !== before.subtitle) {
+      var f = frame(t, extra, L);
+      s.w = f.w; s.h = f.h; s.ox = f.ox; s.oy = f.oy; s.open = f.open; s.deco = f.deco; s.group = f.group; s.foot = f.foot;
+      s.title = textOf(t.title); s.subtitle = textOf(t.subtitle);
+    }
+    swaps.forEach(function (w) {
+      if (w.at < 0) w.into.c = w.c;
+      else w.into.c.cards[w.at] = w.c;
+      w.piece.svg = null;
+    });
+    return s;
+  }
+
+  // Person id -> the index of the piece that draws their card or list entry.
+  function piecesByPerson(pieces) {
+    var at = new Map();
+    for (var i = 0; i < pieces.length; i++) {
+      var ids = pieces[i].ids;
+      if (ids) for (var j = 0; j < ids.length; j++) at.set(ids[j], i);
+    }
+    return at;
   }
 
   function piece(key, kind, x, y, w, h, of) {

@@ -7,8 +7,10 @@
 
   var gesture = null;   // the pointer press under way: start point, start pan, pressed element, moved
 
-  function drawPreview(fit) {
-    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today });
+  // With `changed`, the ids of the people whose texts alone changed since the last drawing, the
+  // drawing is made from the last one when their cards keep their sizes.
+  function drawPreview(fit, changed) {
+    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today }, changed && shown.scene, changed);
     var canvas = $('canvas');
     var hadFocus = canvas.contains(document.activeElement);
     canvas.style.width = out.w + 'px';

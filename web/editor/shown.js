@@ -45,11 +45,14 @@
       shown.group = canvas.querySelector('g.tree');
       shown.els.forEach(function (e) { shown.group.appendChild(e.el); });
     }
-    shown.grid = gridOf(s);
-    shown.byPerson = new Map();
-    s.pieces.forEach(function (p, i) {
-      if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
-    });
+    // A drawing made from the last one keeps its pieces where they were.
+    if (!shown.grid || s.pieces !== shown.grid.pieces) {
+      shown.grid = gridOf(s);
+      shown.byPerson = new Map();
+      s.pieces.forEach(function (p, i) {
+        if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
+      });
+    }
     shown.area = null;
     refreshShown(true);
   }
@@ -70,7 +73,7 @@
       var r0 = Math.floor((p.y - y0) / size), r1 = Math.min(rows - 1, Math.floor((p.y + p.h - y0) / size));
       for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) parts[r * cols + c].push(i);
     });
-    return { x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [] };
+    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [] };
   }
 
   // Indexes of the parts of the grid that meet an area.
