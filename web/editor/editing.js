@@ -225,11 +225,11 @@
   }
 
   // The count of the open tree, made again after anything but typed texts.
-  var counted = null;
+  var treeCount = null;
 
   function drawSummary(recount) {
-    if (recount || !counted) counted = FT.count(S.tree);
-    var n = counted;
+    if (recount || !treeCount) treeCount = FT.count(S.tree);
+    var n = treeCount;
     $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת') + ' · ' + FT.peopleText(n.people) + ' · ' +
       FT.gensText(n.gens);
   }
