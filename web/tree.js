@@ -1268,8 +1268,15 @@
     if (again) return again;
     var f = frame(t, extra);
     if (!f) return { w: 400, h: 200, empty: EMPTY_SVG, pieces: [], cards: new Map() };
+    return withPieces(f, t, extra);
+  }
+
+  // A frame made into a scene: the pieces of its layout.
+  function withPieces(f, t, extra) {
     f.tree = t;
     f.made = madeOf(t, extra);
+    f.title = textOf(t.title);
+    f.subtitle = textOf(t.subtitle);
     var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
     f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
     // Photo clip ids in the order render gives them out: node order.
@@ -1308,8 +1315,6 @@
       else f.cards.set(n.c.id, { x: n.x, y: y, w: n.c.w, h: n.c.h });
     }
     f.pieces = pieces;
-    f.title = textOf(t.title);
-    f.subtitle = textOf(t.subtitle);
     return f;
   }
 
@@ -1319,35 +1324,53 @@
     return JSON.stringify([t.style, t.layout, drawOptions(t, extra), textOf(extra.credit), textOf(extra.date)]);
   }
 
-  // The cards that show the changed people's texts are made again. While each keeps its size, the
-  // layout stands as it was: every other piece stays as it is, the frame too unless the title or
-  // subtitle changed, and the new scene is returned. Null when anything else would move.
+  // The cards that show the changed people's texts are made again; every other card stays as it
+  // was made and measured. While each keeps its size, so does the layout: the other pieces stay as
+  // they are, and the frame too unless the title or subtitle changed. A card of a new size has the
+  // top-down layout placed again from the cards as they are. Null when the scene must be made anew
+  // (the fan, whose rings follow the cards, or a change in photos).
   function sceneAfter(t, extra, before, changed) {
     if (before.empty || before.tree !== t || before.made !== madeOf(t, extra)) return null;
     var L = before.L, th = before.th, opt = drawOptions(t, extra || {});
     // The fan and the list boxes show spouses and dates alone.
     var plain = { spouses: opt.spouses, dates: opt.dates };
     var at = before.pieceOf || (before.pieceOf = piecesByPerson(before.pieces));
-    var swaps = [], i, j;
+    var swaps = [], resized = false, i, j;
     for (i = 0; i < changed.length; i++) {
-      var shownOn = [changed[i], spouseOf(t, changed[i])];
+      var shownOn = cardsShowing(t, changed[i]);
       for (j = 0; j < shownOn.length; j++) {
-        var id = shownOn[j], p = id ? before.pieces[at.get(id)] : null;
+        var id = shownOn[j], p = before.pieces[at.get(id)];
         if (!p) continue;
-        var n = p.of;
+        var n = p.of, c;
         if (p.kind === 'card') {
-          var c = card(t, id, th, L.fan ? plain : opt);
-          if (c.w !== n.c.w || c.h !== n.c.h || c.photos.length !== n.c.photos.length) return null;
+          c = card(t, id, th, L.fan ? plain : opt);
+          if (c.photos.length !== n.c.photos.length) return null;
+          if (c.w !== n.c.w || c.h !== n.c.h) resized = true;
           c.clip = n.c.clip;
-          swaps.push({ piece: p, into: n, at: -1, c: c });
         } else {
-          var k = n.c.ids.indexOf(id), entry = card(t, id, th, plain), old = n.c.cards[k];
-          if (entry.w !== old.w || entry.rows.length !== old.rows.length) return null;
-          for (var r = 0; r < entry.rows.length; r++) if (entry.rows[r].size !== old.rows[r].size) return null;
-          entry.lh = old.lh;
-          swaps.push({ piece: p, into: n, at: k, c: entry });
+          var k = n.c.ids.indexOf(id), old = n.c.cards[k];
+          c = card(t, id, th, plain);
+          c.lh = old.lh;
+          if (c.w !== old.w || c.rows.length !== old.rows.length) resized = true;
+          for (var r = 0; r < c.rows.length && !resized; r++) if (c.rows[r].size !== old.rows[r].size) resized = true;
+          if (resized) c = listBox(t, n.c.ids, th, opt);
+          else c = replaced(n.c, k, c);
         }
+        swaps.push({ piece: p, node: n, c: c });
       }
+    }
+    if (resized && L.fan) return null;
+    swaps.forEach(function (w) {
+      w.node.c = w.c;
+      w.piece.svg = null;
+    });
+    if (resized) {
+      var nodes = L.nodes, genH = [];
+      // As the nodes were built: each generation's slot is as high as its highest card.
+      for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
+      chooseLimit(nodes, genH, opt);
+      place(nodes, genH);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h }), t, extra);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
@@ -1356,12 +1379,25 @@
       s.w = f.w; s.h = f.h; s.ox = f.ox; s.oy = f.oy; s.open = f.open; s.deco = f.deco; s.group = f.group; s.foot = f.foot;
       s.title = textOf(t.title); s.subtitle = textOf(t.subtitle);
     }
-    swaps.forEach(function (w) {
-      if (w.at < 0) w.into.c = w.c;
-      else w.into.c.cards[w.at] = w.c;
-      w.piece.svg = null;
-    });
     return s;
+  }
+
+  // A person's texts show on their own card and on the card of each family member they married.
+  function cardsShowing(t, id) {
+    var out = [id], unions = records(t, 'unions');
+    for (var u in unions) {
+      if (own(unions, u) && isRecord(unions[u]) && unions[u].b === id && typeof unions[u].a === 'string') out.push(unions[u].a);
+    }
+    return out;
+  }
+
+  // A list box with entry k made again at the same size.
+  function replaced(L, k, c) {
+    var out = {};
+    for (var key in L) if (own(L, key)) out[key] = L[key];
+    out.cards = L.cards.slice();
+    out.cards[k] = c;
+    return out;
   }
 
   // Person id -> the index of the piece that draws their card or list entry.
