@@ -18,12 +18,23 @@
     at: new Map(),            // id -> its index
     tops: new Float64Array(1),// where each row starts, and after the last one the whole height
     box: null,                // the element that holds the rows, as high as all of them
-    els: new Map()            // id -> { el, shown, index } of every row in the page
+    els: new Map(),           // id -> { el, shown, index } of every row in the page
+    memberOf: new Map()       // spouse id -> the family member of their union, as FT.spouseOf says
   };
 
   // The family member whose row stands for the selection (a married-in spouse has none of its own).
   function selectedMember() {
-    return FT.spouseOf(S.tree, S.sel) || S.sel;
+    return memberOf(S.sel) || S.sel;
+  }
+
+  // FT.spouseOf without looking through every union of a large family each time: the answers are
+  // kept with the family's order, which every change of its shape makes again. A person met since
+  // (a spouse whose first letters were just typed) is looked for the long way.
+  function memberOf(id) {
+    if (!id || !S.tree) return '';
+    var member = peopleRows.memberOf.get(id);
+    if (member !== undefined) return member;
+    return peopleRows.at.has(id) ? '' : FT.spouseOf(S.tree, id);
   }
 
   // Redraws the people list. With `changed`, the ids of the people whose texts alone changed since
@@ -39,9 +50,11 @@
       list.addEventListener('keydown', rowKey);
       new ResizeObserver(function () { putRows(); }).observe(list);
     }
-    if (changed) changed.forEach(lookAgain);
+    // Rows move only when the order changes or a row gains or loses its line of spouses.
+    var moved = !changed;
+    if (changed) changed.forEach(function (id) { if (lookAgain(id)) moved = true; });
     else orderRows();
-    placeRows();
+    if (moved) placeRows();
     putRows();
     markCurrentRow(false);
     forgetFindIndex(changed);
@@ -54,6 +67,13 @@
     peopleRows.gens = new Array(n);
     peopleRows.two = new Uint8Array(n);
     peopleRows.at = new Map();
+    peopleRows.memberOf = new Map();
+    var unions = S.tree ? S.tree.unions : {};
+    for (var u in unions) {
+      var union = unions[u];
+      if (!own(unions, u) || !union || typeof union !== 'object' || Array.isArray(union) || typeof union.b !== 'string' || !union.b) continue;
+      if (!peopleRows.memberOf.has(union.b)) peopleRows.memberOf.set(union.b, typeof union.a === 'string' ? union.a : '');
+    }
     for (var i = 0; i < n; i++) {
       peopleRows.ids[i] = walked[i].id;
       peopleRows.gens[i] = walked[i].gen;
@@ -63,11 +83,17 @@
   }
 
   // A person's texts show on their own row and, for a married-in spouse, on their family member's.
+  // True when a row's height changed.
   function lookAgain(id) {
-    [id, FT.spouseOf(S.tree, id)].forEach(function (one) {
+    var moved = false;
+    [id, memberOf(id)].forEach(function (one) {
       var i = one ? peopleRows.at.get(one) : undefined;
-      if (i !== undefined) peopleRows.two[i] = spouseNames(one).length ? 1 : 0;
+      if (i === undefined) return;
+      var two = spouseNames(one).length ? 1 : 0;
+      if (two !== peopleRows.two[i]) moved = true;
+      peopleRows.two[i] = two;
     });
+    return moved;
   }
 
   function placeRows() {
@@ -182,7 +208,7 @@
     quick.type = 'button';
     quick.title = 'הוספת ילדים, נכדים ונינים לאדם שנבחר, בהקלדה מהירה';
     quick.addEventListener('click', function () {
-      var target = own(S.tree.people, S.sel) && !FT.spouseOf(S.tree, S.sel) ? S.sel : S.tree.root;
+      var target = own(S.tree.people, S.sel) && !memberOf(S.sel) ? S.sel : S.tree.root;
       openList(target || '');
     });
     head.appendChild(quick);

@@ -172,7 +172,7 @@
   // Frames the selected person with their parents and children, as large as the stage allows.
   function frameFamily() {
     if (!S.tree) return;
-    var id = FT.spouseOf(S.tree, S.sel) || S.sel;
+    var id = selectedMember();
     var pu = FT.parentUnion(S.tree, id);
     var ids = [id].concat(pu ? [S.tree.unions[pu].a] : [], FT.kidsOf(S.tree, id));
     var s = $('stage').getBoundingClientRect();

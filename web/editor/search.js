@@ -12,7 +12,7 @@
   function forgetFindIndex(changed) {
     if (changed && findIndex) {
       changed.forEach(function (id) {
-        [id, FT.spouseOf(S.tree, id)].forEach(function (one) {
+        [id, memberOf(id)].forEach(function (one) {
           var i = one ? peopleRows.at.get(one) : undefined;
           if (i !== undefined) findIndex[i] = findEntry(one, peopleRows.gens[i]);
         });
