@@ -111,6 +111,7 @@
       var changed = typedMore ? null : Array.from(typedPeople);
       typedPeople = new Set();
       typedMore = false;
+      measureSides();
       drawList(changed);
       drawPreview(false, changed);
       drawSummary(!changed);
@@ -236,12 +237,19 @@
 
   function drawAll(fit) {
     var started = performance.now();
+    measureSides();
     drawSummary(true);
     markControls();
     drawList();
     drawDetails();
     drawPreview(fit);
     lastDrawMs = performance.now() - started;
+  }
+
+  // The sizes a redraw reads are read before it changes anything, so the page is laid out once.
+  function measureSides() {
+    measureList();
+    measureStage();
   }
 
   // The title fields, chips and option boxes follow the tree after every change, undo and opening.

@@ -22,6 +22,17 @@
     memberOf: new Map()       // spouse id -> the family member of their union, as FT.spouseOf says
   };
 
+  // The list's height and scroll, read before a redraw changes the page and whenever the list
+  // resizes or scrolls: read after a change, they would make the browser lay the page out once more.
+  var listView = { h: 0, top: 0, rowsTop: 0 };
+
+  function measureList() {
+    var list = $('list');
+    listView.h = list.clientHeight;
+    listView.top = list.scrollTop;
+    listView.rowsTop = peopleRows.box ? peopleRows.box.offsetTop : 0;
+  }
+
   // The family member whose row stands for the selection (a married-in spouse has none of its own).
   function selectedMember() {
     return memberOf(S.sel) || S.sel;
@@ -46,9 +57,13 @@
       peopleRows.box = el('div', 'rows');
       peopleRows.box.setAttribute('role', 'list');
       list.appendChild(peopleRows.box);
-      list.addEventListener('scroll', function () { putRows(); });
+      var again = function () {
+        measureList();
+        putRows();
+      };
+      list.addEventListener('scroll', again);
       list.addEventListener('keydown', rowKey);
-      new ResizeObserver(function () { putRows(); }).observe(list);
+      new ResizeObserver(again).observe(list);
     }
     // Rows move only when the order changes or a row gains or loses its line of spouses.
     var moved = !changed;
@@ -123,13 +138,12 @@
   function rowsInView() {
     var n = peopleRows.ids.length;
     if (n <= WHOLE_LIST_MAX) return [0, n];
-    var list = $('list');
-    if (!list.clientHeight) {
+    if (!listView.h) {
       var at = peopleRows.at.get(selectedMember()) || 0;
       return [Math.max(0, at - ROWS_BEYOND), Math.min(n, at + ROWS_BEYOND)];
     }
-    var top = list.scrollTop - peopleRows.box.offsetTop;
-    return [Math.max(0, rowAt(top) - ROWS_BEYOND), Math.min(n, rowAt(top + list.clientHeight) + 1 + ROWS_BEYOND)];
+    var top = listView.top - listView.rowsTop;
+    return [Math.max(0, rowAt(top) - ROWS_BEYOND), Math.min(n, rowAt(top + listView.h) + 1 + ROWS_BEYOND)];
   }
 
   // Makes the page hold the rows in view, and the row that has the focus wherever it stands. A row
@@ -264,6 +278,7 @@
       var bottom = top + (peopleRows.two[index] ? ROW_TWO_H : ROW_H);
       if (top < list.scrollTop) list.scrollTop = top;
       else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+      measureList();
       putRows();
     }
     var item = peopleRows.els.get(peopleRows.ids[index]);
@@ -290,7 +305,7 @@
     var row = e.target.closest && e.target.closest('.li');
     if (!row || !peopleRows.box.contains(row) || e.altKey || e.ctrlKey || e.metaKey) return;
     var index = peopleRows.at.get(row.dataset.id), n = peopleRows.ids.length;
-    var page = Math.max(1, Math.floor($('list').clientHeight / (ROW_H + ROW_GAP)) - 1);
+    var page = Math.max(1, Math.floor(listView.h / (ROW_H + ROW_GAP)) - 1);
     var next = { ArrowDown: index + 1, ArrowUp: index - 1, PageDown: index + page, PageUp: index - page, Home: 0, End: n - 1 }[e.key];
     if (next === undefined || index === undefined) return;
     e.preventDefault();

@@ -104,9 +104,9 @@
 
   // The part of the drawing in the stage, in the tree group's units, grown by `margin` of its size.
   function viewArea(margin) {
-    var s = shown.scene, stage = $('stage');
+    var s = shown.scene;
     var x0 = -S.panX / S.zoom - s.ox, y0 = -S.panY / S.zoom - s.oy;
-    var w = stage.clientWidth / S.zoom, h = stage.clientHeight / S.zoom;
+    var w = stageBox.w / S.zoom, h = stageBox.h / S.zoom;
     return { x0: x0 - w * margin, y0: y0 - h * margin, x1: x0 + w * (1 + margin), y1: y0 + h * (1 + margin) };
   }
 
