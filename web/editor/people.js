@@ -18,7 +18,8 @@
     at: new Map(),            // id -> its index
     tops: new Float64Array(1),// where each row starts, and after the last one the whole height
     box: null,                // the element that holds the rows, as high as all of them
-    els: new Map(),           // id -> { el, shown, index } of every row in the page
+    els: new Map(),           // id -> { el, shown, index, top } of every row in the page
+    scrollTo: '',             // the member whose row to bring into view once the hidden list shows
     memberOf: new Map()       // spouse id -> the family member of their union, as FT.spouseOf says
   };
 
@@ -63,7 +64,12 @@
       };
       list.addEventListener('scroll', again);
       list.addEventListener('keydown', rowKey);
-      new ResizeObserver(again).observe(list);
+      new ResizeObserver(function () {
+        measureList();
+        var index = peopleRows.at.get(peopleRows.scrollTo);
+        if (listView.h && index !== undefined) scrollToRow(index);
+        else putRows();
+      }).observe(list);
     }
     // Rows move only when the order changes or a row gains or loses its line of spouses.
     var moved = !changed;
@@ -165,11 +171,15 @@
       var id = peopleRows.ids[index];
       var shown = rowShown(id, peopleRows.gens[index]);
       var old = peopleRows.els.get(id);
-      var item = old && sameRow(old.shown, shown) ? old : { el: listItem(shown), shown: shown, index: -1 };
+      var item = old && sameRow(old.shown, shown) ? old : { el: listItem(shown), shown: shown, index: -1, top: -1 };
       if (item.index !== index) {
         item.index = index;
-        item.el.style.top = peopleRows.tops[index] + 'px';
         item.el.setAttribute('aria-posinset', String(index + 1));
+      }
+      // A row above that gained or lost its line of spouses moves this one.
+      if (item.top !== peopleRows.tops[index]) {
+        item.top = peopleRows.tops[index];
+        item.el.style.top = item.top + 'px';
       }
       item.el.setAttribute('aria-setsize', String(n));
       var row = item.el.firstChild;
@@ -273,6 +283,8 @@
   // Scrolls the list as little as needed to show a row whole, and puts in the rows now in view.
   function scrollToRow(index) {
     var list = $('list');
+    // A list hidden behind search results shows the row once it is back.
+    peopleRows.scrollTo = list.clientHeight ? '' : peopleRows.ids[index];
     if (peopleRows.ids.length > WHOLE_LIST_MAX && list.clientHeight) {
       var top = peopleRows.box.offsetTop + peopleRows.tops[index];
       var bottom = top + (peopleRows.two[index] ? ROW_TWO_H : ROW_H);
