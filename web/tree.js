@@ -1335,7 +1335,7 @@
     // The fan and the list boxes show spouses and dates alone.
     var plain = { spouses: opt.spouses, dates: opt.dates };
     var at = before.pieceOf || (before.pieceOf = piecesByPerson(before.pieces));
-    var swaps = [], resized = false, i, j;
+    var remade = new Map(), resized = false, i, j;   // piece -> the card or list box made again
     for (i = 0; i < changed.length; i++) {
       var shownOn = cardsShowing(t, changed[i]);
       for (j = 0; j < shownOn.length; j++) {
@@ -1348,21 +1348,21 @@
           if (c.w !== n.c.w || c.h !== n.c.h) resized = true;
           c.clip = n.c.clip;
         } else {
-          var k = n.c.ids.indexOf(id), old = n.c.cards[k];
+          var k = n.c.ids.indexOf(id), old = n.c.cards[k], same = true;
           c = card(t, id, th, plain);
           c.lh = old.lh;
-          if (c.w !== old.w || c.rows.length !== old.rows.length) resized = true;
-          for (var r = 0; r < c.rows.length && !resized; r++) if (c.rows[r].size !== old.rows[r].size) resized = true;
-          if (resized) c = listBox(t, n.c.ids, th, opt);
-          else c = replaced(n.c, k, c);
+          if (c.w !== old.w || c.rows.length !== old.rows.length) same = false;
+          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].size !== old.rows[r].size) same = false;
+          if (!same) resized = true;
+          c = same ? replaced(remade.get(p) || n.c, k, c) : listBox(t, n.c.ids, th, opt);
         }
-        swaps.push({ piece: p, node: n, c: c });
+        remade.set(p, c);
       }
     }
     if (resized && L.fan) return null;
-    swaps.forEach(function (w) {
-      w.node.c = w.c;
-      w.piece.svg = null;
+    remade.forEach(function (c, p) {
+      p.of.c = c;
+      p.svg = null;
     });
     if (resized) {
       var nodes = L.nodes, genH = [];

@@ -79,6 +79,9 @@ describe('a drawing in pieces', () => {
     const member = walked[7];
     const spouse = FT.unionsOf(base, member).map((u) => u.b).find(Boolean);
     const leaf = walked.find((id) => !FT.kidsOf(base, id).length && FT.spouseOf(base, id) === '');
+    // Two children of one family without children of their own: entries of one list box.
+    const pair = walked.map((id) => FT.kidsOf(base, id)).find((ks) => ks.length >= 2 && ks.every((k) => !FT.kidsOf(base, k).length));
+    const sameLength = (t, id) => { t.people[id].name = t.people[id].name.replace(/.$/, 'ש'); };
     const cases = [
       // [what, edit, people changed, whether the pieces stay]
       ['a name of the same length', (t) => { t.people[member].name = t.people[member].name.replace(/.$/, 'ש'); }, [member], true],
@@ -87,6 +90,8 @@ describe('a drawing in pieces', () => {
       ['a spouse renamed', (t) => { t.people[spouse].name = 'שם אחר ארוך מאוד של בת הזוג'; }, [spouse], false],
       ['a childless child renamed', (t) => { t.people[leaf].name = 'שם ארוך בהרבה מהשם שהיה'; }, [leaf], false],
       ['the title and a name', (t) => { t.title = 'משפחת כהן הגדולה'; t.people[member].name = t.people[member].name.replace(/.$/, 'ש'); }, [member], true],
+      ['two children of one family, the same lengths', (t) => { sameLength(t, pair[0]); sameLength(t, pair[1]); }, pair.slice(0, 2), true],
+      ['two children of one family, one longer', (t) => { sameLength(t, pair[0]); t.people[pair[1]].name += ' ארוך'; }, pair.slice(0, 2), false],
       ['nothing at all', () => {}, [], true],
     ];
     for (const layout of ['down', 'up', 'fan']) {
