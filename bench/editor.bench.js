@@ -3,6 +3,7 @@
 // typing, selecting, panning, zooming and editing on families of 1,000, 10,000 and 50,000 people,
 // with the memory of the page holding the largest.
 // Run: flock /tmp/zorvandel-port.lock node bench/editor.bench.js   (prints figures against goals)
+// A part alone: name the family sizes, and "photos" for the sixty edits, e.g. `... editor.bench.js 10000`.
 'use strict';
 const { startHost } = require('../tests/e2e/host.js');
 const { openBrowser, chromiumArgs } = require('../tests/browser/browser.js');
@@ -363,10 +364,12 @@ async function framesWhilePanningAndZooming(page, box) {
 }
 
 async function main() {
-  await memoryOfEdits();
-  await speedOn(1000, '1000aaaabbbbcccc');
-  await speedOn(10000, '10000aaabbbbcccc');
-  await speedOn(50000, '50000aaabbbbcccc');
+  const asked = process.argv.slice(2);
+  const wants = (part) => !asked.length || asked.includes(part);
+  if (wants('photos')) await memoryOfEdits();
+  if (wants('1000')) await speedOn(1000, '1000aaaabbbbcccc');
+  if (wants('10000')) await speedOn(10000, '10000aaabbbbcccc');
+  if (wants('50000')) await speedOn(50000, '50000aaabbbbcccc');
   process.exitCode = missed ? 1 : 0;
 }
 

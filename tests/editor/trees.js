@@ -71,9 +71,20 @@ function idOf(t, name) {
   return Object.keys(t.people).find((id) => t.people[id].name === name);
 }
 
-// Clicks the people-list row of the member with that name.
+// Clicks the people-list row of the member with that name, scrolling the list down from its top
+// until the row is there, as a long list holds only the rows in view.
 async function pick(page, name) {
-  await page.locator('#list .li').filter({ has: page.locator('b', { hasText: new RegExp('^' + name + '$') }) }).click();
+  const row = page.locator('#list .li').filter({ has: page.locator('b', { hasText: new RegExp('^' + name + '$') }) });
+  for (let step = 0; !(await row.count()); step++) {
+    const more = await page.evaluate((step) => new Promise((resolve) => {
+      const list = document.getElementById('list');
+      const top = step * list.clientHeight;
+      list.scrollTop = top;
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(top < list.scrollHeight)));
+    }), step);
+    if (!more) break;
+  }
+  await row.click();
   await page.waitForFunction((n) => (document.querySelector('#det h2') || {}).textContent === n, name);
 }
 

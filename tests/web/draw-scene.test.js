@@ -69,6 +69,66 @@ describe('a drawing in pieces', () => {
     }
   }
 
+  // A typed edit of some people's texts, and the scene made from the one before it: the whole
+  // drawing of the edited tree all the same. Widths here are estimated from the length of a text.
+  describe('a scene made from the one before a typed edit', () => {
+    const base = big(300);
+    base.people[base.root].photo = 'data:image/png;base64,AAAA';
+    base.show.photos = true;
+    const walked = FT.walk(base).map((e) => e.id);
+    const member = walked[7];
+    const spouse = FT.unionsOf(base, member).map((u) => u.b).find(Boolean);
+    const leaf = walked.find((id) => !FT.kidsOf(base, id).length && FT.spouseOf(base, id) === '');
+    // Two children of one family without children of their own: entries of one list box.
+    const pair = walked.map((id) => FT.kidsOf(base, id)).find((ks) => ks.length >= 2 && ks.every((k) => !FT.kidsOf(base, k).length));
+    const sameLength = (t, id) => { t.people[id].name = t.people[id].name.replace(/.$/, 'ש'); };
+    const cases = [
+      // [what, edit, people changed, whether the pieces stay]
+      ['a name of the same length', (t) => { t.people[member].name = t.people[member].name.replace(/.$/, 'ש'); }, [member], true],
+      ['a longer name', (t) => { t.people[member].name += ' השני'; }, [member], false],
+      ['dates where there were none', (t) => { t.people[member].dates = 'תש"ה'; }, [member], false],
+      ['a spouse renamed', (t) => { t.people[spouse].name = 'שם אחר ארוך מאוד של בת הזוג'; }, [spouse], false],
+      ['a childless child renamed', (t) => { t.people[leaf].name = 'שם ארוך בהרבה מהשם שהיה'; }, [leaf], false],
+      ['the title and a name', (t) => { t.title = 'משפחת כהן הגדולה'; t.people[member].name = t.people[member].name.replace(/.$/, 'ש'); }, [member], true],
+      ['two children of one family, the same lengths', (t) => { sameLength(t, pair[0]); sameLength(t, pair[1]); }, pair.slice(0, 2), true],
+      ['two children of one family, one longer', (t) => { sameLength(t, pair[0]); t.people[pair[1]].name += ' ארוך'; }, pair.slice(0, 2), false],
+      ['nothing at all', () => {}, [], true],
+    ];
+    for (const layout of ['down', 'up', 'fan']) {
+      for (const compact of [false, true]) {
+        for (const [what, edit, changed, stay] of cases) {
+          test(layout + (compact ? ', compact' : '') + ': ' + what, () => {
+            const t = JSON.parse(JSON.stringify(base));
+            t.layout = layout;
+            t.show.compact = compact;
+            const extra = { credit: 'קרדיט', date: 'ה׳ באב' };
+            const before = FT.scene(t, extra);
+            const pieces = before.pieces;
+            const nodes = before.L.nodes;
+            edit(t);
+            const s = FT.scene(t, extra, before, changed);
+            assert.strictEqual(joined(s), FT.render(t, extra).svg);
+            if (stay) assert.strictEqual(s.pieces, pieces, 'the layout is kept');
+            else if (layout !== 'fan') assert.strictEqual(s.L.nodes, nodes, 'the cards are placed again, not made again');
+            // Again from the scene just made: it stands for the edited tree.
+            assert.strictEqual(joined(FT.scene(t, extra, s, [])), FT.render(t, extra).svg);
+          });
+        }
+      }
+    }
+
+    test('a scene of another tree, or of other options, is not taken for this one', () => {
+      const t = JSON.parse(JSON.stringify(base));
+      const before = FT.scene(t, {});
+      const copy = JSON.parse(JSON.stringify(t));
+      copy.people[member].name = 'אחר';
+      assert.notStrictEqual(FT.scene(copy, {}, before, [member]).pieces, before.pieces);
+      assert.strictEqual(joined(FT.scene(copy, {}, before, [member])), FT.render(copy, {}).svg);
+      t.show.dates = !t.show.dates;
+      assert.strictEqual(joined(FT.scene(t, {}, before, [])), FT.render(t, {}).svg);
+    });
+  });
+
   test('an empty tree is the empty drawing, without pieces', () => {
     const t = tree('');
     t.root = '';

@@ -84,24 +84,38 @@
   }
 
   // A typing edit: the run's first input takes the snapshot, so one undo takes back the whole run.
+  // `write` returns the id of the person whose texts it wrote, "" when it wrote the tree's title or
+  // subtitle, and nothing when it changed more than texts.
   function typingEdit(run, write) {
     if (!run.started) {
       run.started = true;
       snapshot();
     }
-    write(S.tree);
+    var who = write(S.tree);
     S.tree.modified = Date.now();
-    quickRedraw();
+    quickRedraw(who);
     save(false);
   }
 
-  function quickRedraw() {
+  // What the typing since the last light redraw changed: the texts of these people (and perhaps the
+  // title), or, when `typedMore`, anything. Texts alone leave the family's order, its count and the
+  // drawing's layout as they were, while the cards keep their sizes.
+  var typedPeople = new Set();
+  var typedMore = false;
+
+  function quickRedraw(who) {
+    if (typeof who !== 'string') typedMore = true;
+    else if (who) typedPeople.add(who);
     clearTimeout(redrawTimer);
     redrawTimer = setTimeout(function () {
       if (!S.tree) return;
-      drawList();
-      drawPreview(false);
-      drawSummary();
+      var changed = typedMore ? null : Array.from(typedPeople);
+      typedPeople = new Set();
+      typedMore = false;
+      measureSides();
+      drawList(changed);
+      drawPreview(false, changed);
+      drawSummary(!changed);
     }, REDRAW_DELAY);
   }
 
@@ -212,20 +226,31 @@
     mark.title = state === 'failed' ? 'השינויים האחרונים עדיין לא נשמרו. ננסה שוב בשינוי הבא.' : '';
   }
 
-  function drawSummary() {
-    var n = FT.count(S.tree);
+  // The count of the open tree, made again after anything but typed texts.
+  var treeCount = null;
+
+  function drawSummary(recount) {
+    if (recount || !treeCount) treeCount = FT.count(S.tree);
+    var n = treeCount;
     $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת') + ' · ' + FT.peopleText(n.people) + ' · ' +
       FT.gensText(n.gens);
   }
 
   function drawAll(fit) {
     var started = performance.now();
-    drawSummary();
+    measureSides();
+    drawSummary(true);
     markControls();
     drawList();
     drawDetails();
     drawPreview(fit);
     lastDrawMs = performance.now() - started;
+  }
+
+  // The sizes a redraw reads are read before it changes anything, so the page is laid out once.
+  function measureSides() {
+    measureList();
+    measureStage();
   }
 
   // The title fields, chips and option boxes follow the tree after every change, undo and opening.
@@ -244,85 +269,6 @@
     });
   }
 
-  // The family member whose row stands for the selection (a married-in spouse has none of its own).
-  function selectedMember() {
-    return FT.spouseOf(S.tree, S.sel) || S.sel;
-  }
-
-  // What each row of the people list shows, in order. A redraw replaces only the rows whose
-  // showing changed, so that an edit of one person, or of anything the list does not show, costs
-  // little in a large family.
-  var listShown = [];
-
-  function drawList() {
-    var list = $('list');
-    if (!list.firstElementChild) list.appendChild(listHead());
-    var shown = FT.walk(S.tree).map(function (entry) { return rowShown(entry.id, entry.gen); });
-    for (var i = 0; i < shown.length; i++) {
-      if (i < listShown.length && sameRow(listShown[i], shown[i])) continue;
-      var row = listRow(shown[i]);
-      var old = list.children[i + 1];
-      if (old) list.replaceChild(row, old);
-      else list.appendChild(row);
-    }
-    while (list.children.length > shown.length + 1) list.lastChild.remove();
-    listShown = shown;
-    markCurrentRow(false);
-    forgetFindIndex();
-    markAddedRows(list);
-  }
-
-  function listHead() {
-    var head = el('div', 'lh');
-    head.appendChild(el('b', '', 'המשפחה'));
-    var quick = el('button', 'mini', '⚡ הוספה מרשימה');
-    quick.type = 'button';
-    quick.title = 'הוספת ילדים, נכדים ונינים לאדם שנבחר, בהקלדה מהירה';
-    quick.addEventListener('click', function () {
-      var target = own(S.tree.people, S.sel) && !FT.spouseOf(S.tree, S.sel) ? S.sel : S.tree.root;
-      openList(target || '');
-    });
-    head.appendChild(quick);
-    return head;
-  }
-
-  function rowShown(id, gen) {
-    var p = S.tree.people[id];
-    var spouses = FT.unionsOf(S.tree, id).map(function (u) {
-      var spouse = u.b && S.tree.people[u.b];
-      return spouse && spouse.name ? spouse.name : '';
-    }).filter(Boolean);
-    return { id: id, gen: gen, name: p.name, honor: p.honor, spouses: spouses };
-  }
-
-  function sameRow(a, b) {
-    return a.id === b.id && a.gen === b.gen && a.name === b.name && a.honor === b.honor &&
-      a.spouses.length === b.spouses.length && a.spouses.every(function (name, i) { return name === b.spouses[i]; });
-  }
-
-  // Generations are indented up to this depth; a deeper row says its generation instead, so a
-  // family of eighty generations keeps every row inside the column.
-  var INDENT_LEVELS = 8;
-
-  function listRow(shown) {
-    var row = el('button', 'li');
-    row.type = 'button';
-    row.dataset.id = shown.id;
-    row.style.paddingInlineStart = (8 + 16 * Math.min(shown.gen, INDENT_LEVELS)) + 'px';
-    var line = el('span', 'ln');
-    if (shown.gen > INDENT_LEVELS) line.appendChild(el('span', 'gen', 'דור ' + (shown.gen + 1)));
-    else if (shown.gen > 0) line.appendChild(el('span', 'dot'));
-    line.appendChild(el('b', '', FT.isolate(shown.name || 'ללא שם')));
-    if (shown.honor) line.appendChild(document.createTextNode(' ' + shown.honor));
-    row.appendChild(line);
-    var spouses = shown.spouses.map(FT.andName).join(', ');
-    if (spouses) row.appendChild(el('small', '', spouses));
-    // A name cut short by the column shows whole on hover; a screen reader reads the text itself.
-    row.title = (shown.name || 'ללא שם') + (shown.honor ? ' ' + shown.honor : '') + (spouses ? '\n' + spouses : '');
-    row.addEventListener('click', function () { select(shown.id, true); });
-    return row;
-  }
-
   // The list is not rebuilt for a selection: only its current row moves, which keeps selecting
   // instant in a large family.
   function select(id, centre) {
@@ -330,19 +276,6 @@
     markCurrentRow(true);
     drawDetails();
     markSel(centre);
-  }
-
-  // The row of the selected member is marked as current; a selection also brings it into view,
-  // a redraw leaves the list where the user scrolled it.
-  function markCurrentRow(scroll) {
-    var current = selectedMember();
-    var list = $('list');
-    var old = list.querySelector('.li[aria-current="true"]');
-    if (old && old.dataset.id !== current) old.removeAttribute('aria-current');
-    var row = current && list.querySelector('.li[data-id="' + CSS.escape(current) + '"]');
-    if (!row) return;
-    row.setAttribute('aria-current', 'true');
-    if (scroll) row.scrollIntoView({ block: 'nearest' });
   }
 
   // Undo (Ctrl+Z, with Shift too) and redo (Ctrl+Y) belong to the tree unless the keyboard is in a
@@ -369,11 +302,11 @@
     $('tSub').addEventListener('focus', function () { subRun = {}; });
     $('tTitle').addEventListener('input', function () {
       if (!S.tree) return;
-      typingEdit(titleRun, function (t) { t.title = cut($('tTitle').value, 80); });
+      typingEdit(titleRun, function (t) { t.title = cut($('tTitle').value, 80); return ''; });
     });
     $('tSub').addEventListener('input', function () {
       if (!S.tree) return;
-      typingEdit(subRun, function (t) { t.subtitle = cut($('tSub').value, 120); });
+      typingEdit(subRun, function (t) { t.subtitle = cut($('tSub').value, 120); return ''; });
     });
     window.addEventListener('pagehide', saveOnLeave);
     window.addEventListener('beforeunload', saveOnLeave);

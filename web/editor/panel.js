@@ -7,8 +7,9 @@
   var photoFor = '';
   var fieldCount = 0;
 
-  // A labelled text field; its input is a typing edit whose run lasts as long as this panel.
-  function field(label, value, write, attrs) {
+  // A labelled text field of person `who`; its input is a typing edit whose run lasts as long as
+  // this panel.
+  function field(who, label, value, write, attrs) {
     var box = el('div', 'fld');
     var id = 'f' + (++fieldCount);
     var lab = el('label', '', label);
@@ -17,7 +18,10 @@
     input.id = id;
     var run = {};
     input.addEventListener('input', function () {
-      typingEdit(run, function () { write(cut(input.value, FIELD_MAX)); });
+      typingEdit(run, function () {
+        write(cut(input.value, FIELD_MAX));
+        return who;
+      });
       liveHeader();
     });
     box.appendChild(lab);
@@ -82,7 +86,7 @@
     if (member) det.appendChild(el('div', 'of', 'בן/בת הזוג של ' + FT.isolate(S.tree.people[member].name || '')));
 
     var nameRow = el('div', 'row');
-    nameRow.appendChild(field('שם', p.name, function (v) { p.name = v; },
+    nameRow.appendChild(field(id, 'שם', p.name, function (v) { p.name = v; },
       { placeholder: 'שם פרטי ושם משפחה', 'data-f': 'name' }));
     nameRow.appendChild(honorSelect(p.honor, function (h) { change(function () { p.honor = h; }); }));
     nameRow.lastChild.style.alignSelf = 'flex-end';
@@ -91,7 +95,7 @@
     if (!member) drawSpouses(det, id);
 
     var datesRow = el('div', 'row');
-    datesRow.appendChild(field('תאריכים', p.dates, function (v) { p.dates = v; },
+    datesRow.appendChild(field(id, 'תאריכים', p.dates, function (v) { p.dates = v; },
       { placeholder: 'למשל: תש"ה - תשפ"ג, או: נולד בכ"ה באלול', 'data-f': 'dates' }));
     var convert = actionButton('📅', 'המרה מתאריך לועזי לתאריך עברי', function () { convertDate(id); });
     convert.setAttribute('aria-label', 'המרה מתאריך לועזי לתאריך עברי');
@@ -99,7 +103,7 @@
     datesRow.appendChild(convert);
     det.appendChild(datesRow);
 
-    det.appendChild(field('הערה', p.note, function (v) { p.note = v; }, { placeholder: 'למשל: רב העיר, נולד בפולין' }));
+    det.appendChild(field(id, 'הערה', p.note, function (v) { p.note = v; }, { placeholder: 'למשל: רב העיר, נולד בפולין' }));
     det.appendChild(photoRow(id, p));
     det.appendChild(member ? spouseActions(id, member) : memberActions(id, p));
   }
@@ -116,7 +120,13 @@
       input.setAttribute('aria-label', 'שם בן/בת הזוג');
       var run = {};
       input.addEventListener('input', function () {
-        typingEdit(run, function (t) { t.people[spouseOfUnion(t, u)].name = cut(input.value, FIELD_MAX); });
+        typingEdit(run, function (t) {
+          // The first letters of a spouse not yet in the tree bring them in: more than a text.
+          var had = !!u.b && own(t.people, u.b);
+          var spouse = spouseOfUnion(t, u);
+          t.people[spouse].name = cut(input.value, FIELD_MAX);
+          return had ? spouse : undefined;
+        });
       });
       row.appendChild(input);
       row.appendChild(honorSelect(spouse ? spouse.honor : '', function (h) {

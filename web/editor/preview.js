@@ -7,8 +7,19 @@
 
   var gesture = null;   // the pointer press under way: start point, start pan, pressed element, moved
 
-  function drawPreview(fit) {
-    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today });
+  // The stage's inner size, read before a redraw changes the page and whenever the stage resizes.
+  var stageBox = { w: 0, h: 0 };
+
+  function measureStage() {
+    var stage = $('stage');
+    stageBox.w = stage.clientWidth;
+    stageBox.h = stage.clientHeight;
+  }
+
+  // With `changed`, the ids of the people whose texts alone changed since the last drawing, the
+  // drawing is made from the last one when their cards keep their sizes.
+  function drawPreview(fit, changed) {
+    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today }, changed && shown.scene, changed);
     var canvas = $('canvas');
     var hadFocus = canvas.contains(document.activeElement);
     canvas.style.width = out.w + 'px';
@@ -163,14 +174,14 @@
     if (c && c.right > s.left && c.left < s.right && c.bottom > s.top && c.top < s.bottom) {
       zoomAt(factor, c.left + c.width / 2 - s.left, c.top + c.height / 2 - s.top);
     } else {
-      zoomAt(factor, stage.clientWidth / 2, stage.clientHeight / 2);
+      zoomAt(factor, stageBox.w / 2, stageBox.h / 2);
     }
   }
 
   // Frames the selected person with their parents and children, as large as the stage allows.
   function frameFamily() {
     if (!S.tree) return;
-    var id = FT.spouseOf(S.tree, S.sel) || S.sel;
+    var id = selectedMember();
     var pu = FT.parentUnion(S.tree, id);
     var ids = [id].concat(pu ? [S.tree.unions[pu].a] : [], FT.kidsOf(S.tree, id));
     var s = $('stage').getBoundingClientRect();
@@ -211,9 +222,8 @@
 
   // The zoom and pan that show the whole drawing, or null before there is one.
   function fitted() {
-    var stage = $('stage');
-    var W = stage.clientWidth;
-    var H = stage.clientHeight;
+    var W = stageBox.w;
+    var H = stageBox.h;
     if (!S.w || !S.h) return null;
     var zoom = Math.min((W - 40) / S.w, (H - 70) / S.h, FIT_MAX);
     return { zoom: zoom, panX: (W - S.w * zoom) / 2, panY: Math.max((H - 50 - S.h * zoom) / 2, 16) };
@@ -317,8 +327,13 @@
       stage.classList.remove('drag');
     });
     window.addEventListener('resize', function () {
+      measureStage();
       if (S.tree) fitView();
     });
+    new ResizeObserver(function () {
+      measureStage();
+      if (S.tree) refreshShown(false);
+    }).observe(stage);
     document.querySelectorAll('#styleChips [data-v]').forEach(function (chip) {
       chip.addEventListener('click', function () { if (S.tree) pickStyle(chip.dataset.v); });
     });

@@ -7,8 +7,19 @@
   // a change of the tree.
   var findIndex = null;
 
-  function forgetFindIndex() {
-    findIndex = null;
+  // After an edit: the index is made again when next needed, or, when only the texts of `changed`
+  // people changed, their entries alone are made again.
+  function forgetFindIndex(changed) {
+    if (changed && findIndex) {
+      changed.forEach(function (id) {
+        [id, memberOf(id)].forEach(function (one) {
+          var i = one ? peopleRows.at.get(one) : undefined;
+          if (i !== undefined) findIndex[i] = findEntry(one, peopleRows.gens[i]);
+        });
+      });
+    } else {
+      findIndex = null;
+    }
     if (S.tree && $('findIn').value) runFind();
   }
 
@@ -30,14 +41,17 @@
     return p ? [p.name, p.honor, p.dates, p.note].join('\n') : '';
   }
 
+  // In the people list's order, which the list keeps for every redraw.
   function buildFindIndex() {
-    return FT.walk(S.tree).map(function (entry) {
-      var texts = [personText(S.tree.people[entry.id])];
-      FT.unionsOf(S.tree, entry.id).forEach(function (u) {
-        if (u.b) texts.push(personText(S.tree.people[u.b]));
-      });
-      return { id: entry.id, gen: entry.gen, text: fold(texts.join('\n')) };
+    return peopleRows.ids.map(function (id, i) { return findEntry(id, peopleRows.gens[i]); });
+  }
+
+  function findEntry(id, gen) {
+    var texts = [personText(S.tree.people[id])];
+    FT.unionsOf(S.tree, id).forEach(function (u) {
+      if (u.b) texts.push(personText(S.tree.people[u.b]));
     });
+    return { id: id, gen: gen, text: fold(texts.join('\n')) };
   }
 
   // The words typed, folded; none when only blanks were.

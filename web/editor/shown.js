@@ -45,11 +45,14 @@
       shown.group = canvas.querySelector('g.tree');
       shown.els.forEach(function (e) { shown.group.appendChild(e.el); });
     }
-    shown.grid = gridOf(s);
-    shown.byPerson = new Map();
-    s.pieces.forEach(function (p, i) {
-      if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
-    });
+    // A drawing made from the last one keeps its pieces where they were.
+    if (!shown.grid || s.pieces !== shown.grid.pieces) {
+      shown.grid = gridOf(s);
+      shown.byPerson = new Map();
+      s.pieces.forEach(function (p, i) {
+        if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
+      });
+    }
     shown.area = null;
     refreshShown(true);
   }
@@ -70,7 +73,10 @@
       var r0 = Math.floor((p.y - y0) / size), r1 = Math.min(rows - 1, Math.floor((p.y + p.h - y0) / size));
       for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) parts[r * cols + c].push(i);
     });
-    return { x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [] };
+    // The rings and the trunk reach across many parts: from afar each is put in once, on its own.
+    var wide = [];
+    s.pieces.forEach(function (p, i) { if (p.kind === 'ring' || p.kind === 'trunk') wide.push(i); });
+    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [], wide: wide };
   }
 
   // Indexes of the parts of the grid that meet an area.
@@ -98,9 +104,9 @@
 
   // The part of the drawing in the stage, in the tree group's units, grown by `margin` of its size.
   function viewArea(margin) {
-    var s = shown.scene, stage = $('stage');
+    var s = shown.scene;
     var x0 = -S.panX / S.zoom - s.ox, y0 = -S.panY / S.zoom - s.oy;
-    var w = stage.clientWidth / S.zoom, h = stage.clientHeight / S.zoom;
+    var w = stageBox.w / S.zoom, h = stageBox.h / S.zoom;
     return { x0: x0 - w * margin, y0: y0 - h * margin, x1: x0 + w * (1 + margin), y1: y0 + h * (1 + margin) };
   }
 
@@ -126,10 +132,13 @@
     shown.area = viewArea(SHOWN_MARGIN);
     var wanted = [];
     if (far) {
-      // The rings and the trunk reach across many parts: each is put in once, under the parts.
-      piecesIn(shown.area).forEach(function (i) {
+      // The rings and the trunk go under the parts.
+      var a = shown.area;
+      shown.grid.wide.forEach(function (i) {
         var p = s.pieces[i];
-        if (p.kind === 'ring' || p.kind === 'trunk') wanted.push({ key: p.key, order: i - s.pieces.length, svg: pieceSVG(p) });
+        if (p.x <= a.x1 && p.x + p.w >= a.x0 && p.y <= a.y1 && p.y + p.h >= a.y0) {
+          wanted.push({ key: p.key, order: i - s.pieces.length, svg: pieceSVG(p) });
+        }
       });
       partsIn(shown.grid, shown.area).forEach(function (k) {
         if (shown.grid.parts[k].length) wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k) });
@@ -216,7 +225,7 @@
 
   // The family member whose card stands for the selection (a married-in spouse has none).
   function selectedCard() {
-    return S.tree ? FT.spouseOf(S.tree, S.sel) || S.sel : '';
+    return S.tree ? selectedMember() : '';
   }
 
   // A person's card on screen: the card's own element when it is in the page (its shadow and frame

@@ -3,6 +3,8 @@
   var PING_EVERY = 10000;
 
   function startUp() {
+    // Asked first, so the host answers while the page wires itself.
+    var state = call('/api/state');
     $('maker').href = makerAddress();
     bindAsk();
     bindDialogs();
@@ -20,7 +22,7 @@
     bindGedcom();
     bindCalendar();
     setInterval(function () { call('/api/ping').catch(function () {}); }, PING_EVERY);
-    call('/api/state').then(function (state) {
+    state.then(function (state) {
       S.folder = state.folder || '';
       S.today = state.today || '';
       S.prefs = state.prefs && typeof state.prefs === 'object' && !Array.isArray(state.prefs) ? state.prefs : {};

@@ -2,7 +2,6 @@
 
   var TAGLINE = 'בונים עץ משפחה מעוצב ומדפיסים אותו בכל גודל';
   var IMPORT_MAX = 40000000;
-  var LARGE_TREE = 1000;   // people; a drawing of this many takes a noticeable time
   var SAMPLE = 'אברהם + שרה\n' +
     '    יצחק + רבקה\n' +
     '        יעקב + רחל\n' +
@@ -140,14 +139,11 @@
       busy('פותחים…');
       return call('/api/tree', { id: id });
     }).then(function (tree) {
-      // A large family takes a while to draw: the layer says so, and is painted first.
-      var large = tree && tree.people && Object.keys(tree.people).length > LARGE_TREE;
-      return longStep(large, 'מציירים את העץ…', function () {
-        busy();
-        clearUndo();
-        showTree(completeTree(tree));
-      });
-    }).then(function () { busy(); }).catch(fail);
+      // The layer that says the tree is opening stays up until it is drawn.
+      clearUndo();
+      showTree(completeTree(tree));
+      busy();
+    }).catch(fail);
   }
 
   // A stored or imported file may lack members the page reads without checking: fill in what a

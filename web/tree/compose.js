@@ -114,14 +114,14 @@
 
   // Everything of the page but the tree's own pieces: its size, the opening of the outer svg
   // element, the ornaments and title, the opening of the tree group and the footer.
-  function frame(t, extra) {
+  function frame(t, extra, layout) {
     extra = extra || {};
     var style = own(THEMES, t.style) ? t.style : 'scroll', th = THEMES[style];
     var opt = drawOptions(t, extra);
     if (!rootOf(t)) return null;
     clipsUsed = new Set();
     var fan = t.layout === 'fan', up = t.layout === 'up';
-    var L = fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt);
+    var L = layout || (fan ? layoutFan(t, th, opt) : layoutTree(t, th, opt));
     var title = textOf(t.title).trim(), sub = textOf(t.subtitle).trim();
     var size = Math.max(34, Math.min(80, L.w / 18));
     var band = title ? 1.5 * size + (sub ? 0.62 * size : 0) + 30 : sub ? 0.62 * size + 30 : 0;

@@ -4,9 +4,23 @@
   // Each piece knows the box it covers in the tree group's units and writes its own text only
   // when asked (svgOf), so a viewer of a large family makes the text of what it shows alone.
   // Joined in order inside the frame, the pieces' texts are render's text exactly.
-  function scene(t, extra) {
+  // With `before`, the scene of this same tree before an edit, and `changed`, the ids of the people
+  // whose texts alone that edit changed (and perhaps the title and subtitle), the scene is made from
+  // `before` when it can be: see sceneAfter.
+  function scene(t, extra, before, changed) {
+    var again = before && changed ? sceneAfter(t, extra, before, changed) : null;
+    if (again) return again;
     var f = frame(t, extra);
     if (!f) return { w: 400, h: 200, empty: EMPTY_SVG, pieces: [], cards: new Map() };
+    return withPieces(f, t, extra);
+  }
+
+  // A frame made into a scene: the pieces of its layout.
+  function withPieces(f, t, extra) {
+    f.tree = t;
+    f.made = madeOf(t, extra);
+    f.title = textOf(t.title);
+    f.subtitle = textOf(t.subtitle);
     var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
     f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
     // Photo clip ids in the order render gives them out: node order.
@@ -46,6 +60,98 @@
     }
     f.pieces = pieces;
     return f;
+  }
+
+  // What a scene was made of, besides the people: a scene made of the same may be reused.
+  function madeOf(t, extra) {
+    extra = extra || {};
+    return JSON.stringify([t.style, t.layout, drawOptions(t, extra), textOf(extra.credit), textOf(extra.date)]);
+  }
+
+  // The cards that show the changed people's texts are made again; every other card stays as it
+  // was made and measured. While each keeps its size, so does the layout: the other pieces stay as
+  // they are, and the frame too unless the title or subtitle changed. A card of a new size has the
+  // top-down layout placed again from the cards as they are. Null when the scene must be made anew
+  // (the fan, whose rings follow the cards, or a change in photos).
+  function sceneAfter(t, extra, before, changed) {
+    if (before.empty || before.tree !== t || before.made !== madeOf(t, extra)) return null;
+    var L = before.L, th = before.th, opt = drawOptions(t, extra || {});
+    // The fan and the list boxes show spouses and dates alone.
+    var plain = { spouses: opt.spouses, dates: opt.dates };
+    var at = before.pieceOf || (before.pieceOf = piecesByPerson(before.pieces));
+    var remade = new Map(), resized = false, i, j;   // piece -> the card or list box made again
+    for (i = 0; i < changed.length; i++) {
+      var shownOn = cardsShowing(t, changed[i]);
+      for (j = 0; j < shownOn.length; j++) {
+        var id = shownOn[j], p = before.pieces[at.get(id)];
+        if (!p) continue;
+        var n = p.of, c;
+        if (p.kind === 'card') {
+          c = card(t, id, th, L.fan ? plain : opt);
+          if (c.photos.length !== n.c.photos.length) return null;
+          if (c.w !== n.c.w || c.h !== n.c.h) resized = true;
+          c.clip = n.c.clip;
+        } else {
+          var k = n.c.ids.indexOf(id), old = n.c.cards[k], same = true;
+          c = card(t, id, th, plain);
+          c.lh = old.lh;
+          if (c.w !== old.w || c.rows.length !== old.rows.length) same = false;
+          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].size !== old.rows[r].size) same = false;
+          if (!same) resized = true;
+          c = same ? replaced(remade.get(p) || n.c, k, c) : listBox(t, n.c.ids, th, opt);
+        }
+        remade.set(p, c);
+      }
+    }
+    if (resized && L.fan) return null;
+    remade.forEach(function (c, p) {
+      p.of.c = c;
+      p.svg = null;
+    });
+    if (resized) {
+      var nodes = L.nodes, genH = [];
+      // As the nodes were built: each generation's slot is as high as its highest card.
+      for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
+      chooseLimit(nodes, genH, opt);
+      place(nodes, genH);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h }), t, extra);
+    }
+    var s = {};
+    for (var key in before) if (own(before, key)) s[key] = before[key];
+    if (textOf(t.title) !== before.title || textOf(t.subtitle) !== before.subtitle) {
+      var f = frame(t, extra, L);
+      s.w = f.w; s.h = f.h; s.ox = f.ox; s.oy = f.oy; s.open = f.open; s.deco = f.deco; s.group = f.group; s.foot = f.foot;
+      s.title = textOf(t.title); s.subtitle = textOf(t.subtitle);
+    }
+    return s;
+  }
+
+  // A person's texts show on their own card and on the card of each family member they married.
+  function cardsShowing(t, id) {
+    var out = [id], unions = records(t, 'unions');
+    for (var u in unions) {
+      if (own(unions, u) && isRecord(unions[u]) && unions[u].b === id && typeof unions[u].a === 'string') out.push(unions[u].a);
+    }
+    return out;
+  }
+
+  // A list box with entry k made again at the same size.
+  function replaced(L, k, c) {
+    var out = {};
+    for (var key in L) if (own(L, key)) out[key] = L[key];
+    out.cards = L.cards.slice();
+    out.cards[k] = c;
+    return out;
+  }
+
+  // Person id -> the index of the piece that draws their card or list entry.
+  function piecesByPerson(pieces) {
+    var at = new Map();
+    for (var i = 0; i < pieces.length; i++) {
+      var ids = pieces[i].ids;
+      if (ids) for (var j = 0; j < ids.length; j++) at.set(ids[j], i);
+    }
+    return at;
   }
 
   function piece(key, kind, x, y, w, h, of) {
