@@ -166,7 +166,10 @@ describe('a family of 5,001', () => {
     await page.click('#layoutChips [data-v="fan"]');
     await page.waitForFunction(() => document.querySelector('#layoutChips [data-v="fan"]').getAttribute('aria-pressed') === 'true');
     await page.waitForSelector('#busy', { state: 'hidden' });
-    assert.deepStrictEqual(await page.evaluate(() => window.__busy), ['מציירים חצי עיגול…']);
+    // The layer shows only when the drawing before took long; a fast machine draws 5,001 people
+    // quickly enough to need none. When it shows, it names the fan.
+    const shownTexts = await page.evaluate(() => window.__busy);
+    assert.ok(shownTexts.every((text) => text === 'מציירים חצי עיגול…'), shownTexts.join(', '));
   });
 });
 

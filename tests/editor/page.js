@@ -23,7 +23,7 @@ async function openEditor({ accepted = true, home, viewport = { width: 1400, hei
   }
   const page = browser.page;
   const errors = [];
-  page.on('pageerror', (err) => errors.push(err));
+  page.on('pageerror', (err) => { errors.push(err); if (process.env.SHOW_PAGE_ERRORS) console.error('page error:', err); });
   await page.goto(ADDRESS);
   await page.waitForFunction(() => document.readyState === 'complete');
   return {

@@ -358,8 +358,7 @@
       tree.layout = before.layout;
       tree.show = before.show;
       tree.modified = Date.now();
-      var large = Object.keys(tree.people).length > LARGE_TREE;
-      return longStep(large, 'מציירים את העץ…', function () {
+      return longStep(lastDrawMs > SLOW_DRAW_MS, 'מציירים את העץ…', function () {
         snapshot();
         S.tree = tree;
         S.sel = tree.root || '';
