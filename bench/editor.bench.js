@@ -170,8 +170,11 @@ async function speedOn(people, id) {
       const time = (f) => { const ms = []; for (let i = 0; i < 5; i++) { const t0 = performance.now(); f(); ms.push(performance.now() - t0); } return ms.sort((a, b) => a - b)[2]; };
       const insert = time(() => { canvas.innerHTML = svg; });
       const styled = time(() => { canvas.innerHTML = svg; document.body.getBoundingClientRect(); });
+      // The list's rows put in anew as copies, and the list itself put back after.
       const list = document.getElementById('list');
-      const rows = time(() => { list.replaceChildren(...Array.from(list.children).map((n) => n.cloneNode(true))); document.body.getBoundingClientRect(); });
+      const live = Array.from(list.children);
+      const rows = time(() => { list.replaceChildren(...live.map((n) => n.cloneNode(true))); document.body.getBoundingClientRect(); });
+      list.replaceChildren(...live);
       return { insert, layout: styled - insert, rows, texts: canvas.querySelectorAll('text').length };
     });
     console.log('    a redraw: markup put in ' + parts.insert.toFixed(1) + ' ms, its style and layout (' + parts.texts +
@@ -196,6 +199,16 @@ async function speedOn(people, id) {
     await page.waitForTimeout(400);   // the pending light redraw goes first
     report('  a typing edit redrawn: list, drawing, summary, style and layout (median)', await typingRedraw(page),
       { 1000: 30, 10000: 50, 50000: 80 }[people], 'ms');
+    // The name above is by now as wide as a card may be. Another person's shorter name widens their
+    // card with every letter, so the family is placed again around it.
+    await page.evaluate(() => Array.from(document.querySelectorAll('#list .li')).find((row) =>
+      row.getAttribute('aria-current') !== 'true' && row.querySelector('b').textContent.length < 18).click());
+    await page.waitForTimeout(800);
+    const widths = () => page.evaluate(() => document.querySelector('#canvas .card.sel .box').getAttribute('width'));
+    const narrow = await widths();
+    const widened = await typingRedraw(page);
+    console.log('  a typing edit that widens its card, redrawn (median): ' + widened.toFixed(1) + ' ms (the card ' +
+      Math.round(narrow) + ' then ' + Math.round(await widths()) + ' wide)');
 
     // Selecting: a click on a card of the drawing, then one on a row of the people list.
     const select = await page.evaluate(() => {
