@@ -114,15 +114,10 @@ Result<Reply> routeGedcomFamily(App&, const Request& request) {
   // too much to lose to the hourly rule.
   auto head = saveTree(imported->document, now, Keep::Always);
   if (!head) return head.error();
-  return jsonReply(json::ObjectWriter()
-                       .raw("tree", imported->document)
-                       .text("family", imported->family)
-                       .integer("imported", imported->imported)
-                       .integer("left", imported->left)
-                       .integer("damaged", imported->damaged)
-                       .integer("shortened", imported->shortened)
-                       .raw("photos", imported->photos)
-                       .done());
+  json::ObjectWriter reply;
+  reply.raw("tree", imported->document);
+  importedFields(reply, *imported).raw("photos", imported->photos);
+  return jsonReply(reply.done());
 }
 
 Result<Reply> routeGedcomOutside(App&, const Request& request) {

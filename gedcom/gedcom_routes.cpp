@@ -96,6 +96,14 @@ Result<Imported> importGedcom(std::string_view bytes, std::string_view family, s
   return out;
 }
 
+json::ObjectWriter& importedFields(json::ObjectWriter& reply, const Imported& imported) {
+  return reply.text("family", imported.family)
+      .integer("imported", imported.imported)
+      .integer("left", imported.left)
+      .integer("damaged", imported.damaged)
+      .integer("shortened", imported.shortened);
+}
+
 Result<Reply> importGedcomReply(const Request& request, std::string_view id, std::int64_t modified) {
   auto imported = importGedcom(request.body, queryParam(request.query, "family"), id, modified);
   if (!imported) return imported.error();
@@ -103,19 +111,15 @@ Result<Reply> importGedcomReply(const Request& request, std::string_view id, std
   if (!head) return head.error();
   // Kept so that another family of the file can be drawn later; without it the tree is still whole.
   (void)keepGedcom(head->id, request.body);
-  return jsonReply(json::ObjectWriter()
-                       .text("id", head->id)
-                       .text("title", head->title)
-                       .integer("people", head->people)
-                       .integer("modified", head->modified)
-                       .text("family", imported->family)
-                       .integer("imported", imported->imported)
-                       .integer("left", imported->left)
-                       .integer("damaged", imported->damaged)
-                       .integer("shortened", imported->shortened)
-                       .raw("families", familiesJson(imported->families))
-                       .raw("photos", imported->photos)
-                       .done());
+  json::ObjectWriter reply;
+  reply.text("id", head->id)
+      .text("title", head->title)
+      .integer("people", head->people)
+      .integer("modified", head->modified);
+  importedFields(reply, *imported)
+      .raw("families", familiesJson(imported->families))
+      .raw("photos", imported->photos);
+  return jsonReply(reply.done());
 }
 
 Result<Reply> routeImportGedcom(App&, const Request& request) {

@@ -8,6 +8,7 @@
 
 #include "gedcom/family_tree.h"
 #include "host/http.h"
+#include "host/json_write.h"
 
 namespace gedcom {
 
@@ -24,6 +25,10 @@ struct Imported {
   std::vector<FamilyChoice> families;
   std::string photos;         // JSON: [{"id": person id, "file": the picture's name in the file}]
 };
+
+// What an import made, as the members every reply about it carries: family, imported, left,
+// damaged and shortened.
+json::ObjectWriter& importedFields(json::ObjectWriter& reply, const Imported& imported);
 
 // The families offered as JSON: [{"key", "name", "people", "cards"}].
 std::string familiesJson(const std::vector<FamilyChoice>& families);
