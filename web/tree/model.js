@@ -158,15 +158,14 @@
   var WALKED = Symbol('walked');
   var walkStamps = 0;
 
-  function WalkStamps(people) {
+  function WalkStamps() {
     this.stamp = ++walkStamps;
-    this.people = people;
     this.size = 0;
     this.strays = null;   // ids that name no person (a spouse in a broken document), counted once
   }
 
+  // rec is the person's record as ownRecord finds it, null for an id that names none.
   WalkStamps.prototype.add = function (id, rec) {
-    if (rec === undefined) rec = ownRecord(this.people, id);
     if (rec === null) {
       if (!this.strays) this.strays = new IdMarks();
       if (!this.strays.add(id)) return false;
@@ -184,7 +183,7 @@
   // (a frozen document throws). Any other fault throws again from the second run.
   function withWalkMarks(t, fn) {
     try {
-      return fn(t, new WalkStamps(records(t, 'people')));
+      return fn(t, new WalkStamps());
     } catch (refused) {
       // walked again below
     }
@@ -434,7 +433,7 @@
       }
     }
     // Added only after the walk, which must not take a spouse for a family member already met.
-    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j]);
+    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j], ownRecord(people, spouses[j]));
     return { people: counted.size, gens: most };
   }
 
