@@ -4,6 +4,8 @@
 'use strict';
 const { performance } = require('node:perf_hooks');
 const os = require('node:os');
+const v8 = require('node:v8');
+const vm = require('node:vm');
 const FT = require('../web/tree.js');
 
 const MEMBERS = 10000;
@@ -36,11 +38,17 @@ function family() {
 
 // Wall-clock median and best of the runs, and the median processor time of this process (which
 // leaves out the time spent waiting for a processor on a busy machine).
+// A full collection before each timed block, so that no block pays for the garbage the one before
+// it left, and each starts from the same heap.
+v8.setFlagsFromString('--expose-gc');
+const collectGarbage = vm.runInNewContext('gc');
+
 function time(label, goal, fn) {
   const wall = [];
   const cpu = [];
   let result;
   for (let i = 0; i < WARMUP; i++) fn();
+  collectGarbage();
   for (let i = 0; i < RUNS; i++) {
     const used = process.cpuUsage();
     const start = performance.now();

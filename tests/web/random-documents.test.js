@@ -162,6 +162,81 @@ test('random broken documents: every reader ends within a second, every drawing 
   }
 });
 
+// The walk as the plainest reading of the rules: depth first from the root, parents before
+// children, each person once, a child going to whichever parent claims it first; own records only.
+const isRecord = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
+const ownRecord = (obj, key) => (isRecord(obj) && typeof key === 'string' &&
+  Object.prototype.hasOwnProperty.call(obj, key) && isRecord(obj[key]) ? obj[key] : null);
+
+function plainWalk(t) {
+  const out = [];
+  if (!t || typeof t !== 'object' || !ownRecord(t.people, t.root)) return out;
+  const seen = new Set([t.root]);
+  const stack = [[t.root, 0]];
+  while (stack.length) {
+    const [id, gen] = stack.pop();
+    out.push({ id, gen });
+    const claimed = [];
+    const uids = ownRecord(t.people, id).unions;
+    for (const uid of Array.isArray(uids) ? uids : []) {
+      const u = ownRecord(t.unions, uid);
+      for (const k of u && Array.isArray(u.kids) ? u.kids : []) {
+        if (ownRecord(t.people, k) && !seen.has(k)) {
+          seen.add(k);
+          claimed.push(k);
+        }
+      }
+    }
+    for (let i = claimed.length - 1; i >= 0; i--) stack.push([claimed[i], gen + 1]);
+  }
+  return out;
+}
+
+// Family members, then every spouse id named by a member's union that is not counted yet.
+function plainCount(t) {
+  const walked = plainWalk(t);
+  const counted = new Set(walked.map((e) => e.id));
+  for (const { id } of walked) {
+    const uids = ownRecord(t.people, id).unions;
+    for (const uid of Array.isArray(uids) ? uids : []) {
+      const u = ownRecord(t.unions, uid);
+      if (u && typeof u.b === 'string' && u.b !== '') counted.add(u.b);
+    }
+  }
+  return { people: counted.size, gens: walked.reduce((most, e) => Math.max(most, e.gen + 1), 0) };
+}
+
+function deepFreeze(x) {
+  if (x && typeof x === 'object') {
+    Object.values(x).forEach(deepFreeze);
+    Object.freeze(x);
+  }
+  return x;
+}
+
+test('random broken documents: walk and count as the plain rules say, walked again, and frozen', () => {
+  for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
+    const t = randomDocument(generator(seed));
+    const at = 'seed ' + seed;
+    const walked = plainWalk(t);
+    const counted = plainCount(t);
+    assert.deepEqual(FT.walk(t), walked, at + ': walk');
+    assert.deepEqual(FT.count(t), counted, at + ': count');
+    // A second time over the same records, which the first walks have marked.
+    assert.deepEqual(FT.count(t), counted, at + ': count again');
+    assert.deepEqual(FT.walk(t), walked, at + ': walk again');
+    // Marks leave the document as it was to JSON and to deep comparisons.
+    assert.deepEqual(t, JSON.parse(JSON.stringify(t)), at + ': the document is unchanged');
+    // A frozen document, some of whose records were marked before it was frozen.
+    deepFreeze(t);
+    assert.deepEqual(FT.walk(t), walked, at + ': walk of the frozen document');
+    assert.deepEqual(FT.count(t), counted, at + ': count of the frozen document');
+    const fresh = deepFreeze(randomDocument(generator(seed)));
+    assert.deepEqual(FT.walk(fresh), walked, at + ': walk of a document frozen unmarked');
+    assert.deepEqual(FT.count(fresh), counted, at + ': count of a document frozen unmarked');
+  }
+});
+
 test('random quick lists: read into blank and broken trees within a second, drawn as XML', () => {
   for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
     const r = generator(seed);

@@ -15,6 +15,14 @@
     return x !== null && typeof x === 'object' && !Array.isArray(x);
   }
 
+  // obj[key] when it is a record of obj's own, else null. The one object a plain object inherits
+  // under a key is Object.prototype (under "__proto__"), so ruling that out stands in for the
+  // own-property test, which would cost the walks a second lookup per person.
+  function ownRecord(obj, key) {
+    var x = obj[key];
+    return x !== null && typeof x === 'object' && x !== Object.prototype && !Array.isArray(x) ? x : null;
+  }
+
   // The document's people or unions object, or an empty one when it is missing or not an object.
   function records(t, key) {
     return isRecord(t) && isRecord(t[key]) ? t[key] : NO_RECORDS;
@@ -141,6 +149,52 @@
     if (m === sharedMarks) sharedMarksOut = false;
   }
 
+  // --- Walk stamps: marks kept on the person records themselves, for walk and count, which every
+  // redraw runs. A stamp costs one store where a table costs hashing the id. Each walk takes a new
+  // number, so older stamps never need clearing. The stamp sits under a symbol no document can
+  // name, as a property that JSON, for-in, Object.keys, copies and deep comparisons never see.
+  // Marks of the same kind as IdMarks: add(id, record) says whether the person is new.
+
+  var WALKED = Symbol('walked');
+  var walkStamps = 0;
+
+  function WalkStamps() {
+    this.stamp = ++walkStamps;
+    this.size = 0;
+    this.strays = null;   // ids that name no person (a spouse in a broken document), counted once
+  }
+
+  // rec is the person's record as ownRecord finds it, null for an id that names none.
+  WalkStamps.prototype.add = function (id, rec) {
+    if (rec === null) {
+      if (!this.strays) this.strays = new IdMarks();
+      if (!this.strays.add(id)) return false;
+    } else {
+      var was = rec[WALKED];
+      if (was === this.stamp) return false;
+      if (was === undefined) Object.defineProperty(rec, WALKED, { value: this.stamp, writable: true });
+      else rec[WALKED] = this.stamp;
+    }
+    this.size++;
+    return true;
+  };
+
+  // fn(t, marks) with walk stamps, or with the page's table of ids when a record refuses a stamp
+  // (a frozen document throws). Any other fault throws again from the second run.
+  function withWalkMarks(t, fn) {
+    try {
+      return fn(t, new WalkStamps());
+    } catch (refused) {
+      // walked again below
+    }
+    var seen = borrowMarks();
+    try {
+      return fn(t, seen);
+    } finally {
+      returnMarks(seen);
+    }
+  }
+
   // --- Ids: time in base 36, a page-long counter, four random digits; one space for people and unions.
 
   var idCounter = 0;
@@ -233,28 +287,68 @@
   // Depth first, parents before children, first union's children first. Iterative with an explicit
   // stack, so a family of any depth walks without exhausting the call stack.
   function walk(t) {
+    return withWalkMarks(t, walkWith);
+  }
+
+  // walk and count each run a loop of their own rather than visitFamily's: a call per person, or
+  // a test per person of what to gather, costs them a third of their time, and every redraw runs
+  // both over the whole family. The loops claim children exactly as visitFamily does.
+  function walkWith(t, seen) {
     var out = [];
-    var seen = borrowMarks();
-    try {
-      visitFamily(t, seen, function (id, gen) {
-        out.push({ id: id, gen: gen });
-      });
-    } finally {
-      returnMarks(seen);
+    var root = rootOf(t);
+    if (!root) return out;
+    var people = records(t, 'people');
+    var unions = records(t, 'unions');
+    seen.add(root, people[root]);
+    var ids = [root];
+    var recs = [people[root]];
+    var gens = [0];
+    var kids = [];
+    var kidRecs = [];
+    while (ids.length) {
+      var id = ids.pop();
+      var gen = gens.pop();
+      var uids = recs.pop().unions;
+      out.push({ id: id, gen: gen });
+      if (!Array.isArray(uids)) continue;
+      var found = 0;
+      for (var i = 0; i < uids.length; i++) {
+        var ks = typeof uids[i] === 'string' ? kidsOfUnion(ownRecord(unions, uids[i])) : null;
+        if (ks === null) continue;
+        for (var q = 0; q < ks.length; q++) {
+          var k = ks[q];
+          var rec = typeof k === 'string' ? ownRecord(people, k) : null;
+          if (rec !== null && seen.add(k, rec)) {
+            kids[found] = k;
+            kidRecs[found++] = rec;
+          }
+        }
+      }
+      for (var m = found - 1; m >= 0; m--) {
+        ids.push(kids[m]);
+        recs.push(kidRecs[m]);
+        gens.push(gen + 1);
+      }
     }
     return out;
   }
 
+  // The union's list of children, or null when u is no union or its kids no list.
+  function kidsOfUnion(u) {
+    return u !== null && Array.isArray(u.kids) ? u.kids : null;
+  }
+
   // Calls visit(id, generation, unions, n) for each family member in walk order, where the first
   // n entries of unions are the person's unions, leaving every family member marked in seen
-  // (IdMarks). The list of unions is reused from one call to the next. The lookups of personOf, unionsOf and claimKids are written out here, with
-  // the document's people and unions taken once: every redraw walks the whole family, twice.
+  // (IdMarks or WalkStamps). The list of unions is reused from one call to the next. The lookups of
+  // personOf, unionsOf and claimKids are written out here, with the document's people and unions
+  // taken once: every redraw walks the whole family, twice.
   function visitFamily(t, seen, visit) {
     var root = rootOf(t);
     if (!root) return;
     var people = records(t, 'people');
     var unions = records(t, 'unions');
-    seen.add(root);
+    seen.add(root, people[root]);
     // Each person's record goes on the stack with their id, as it was found when they were claimed.
     var ids = [root];
     var recs = [people[root]];
@@ -269,10 +363,8 @@
       var n = 0;
       if (Array.isArray(uids)) {
         for (var i = 0; i < uids.length; i++) {
-          var uid = uids[i];
-          if (typeof uid !== 'string') continue;
-          var u = unions[uid];
-          if (isRecord(u) && own(unions, uid)) us[n++] = u;
+          var u = typeof uids[i] === 'string' ? ownRecord(unions, uids[i]) : null;
+          if (u !== null) us[n++] = u;
         }
       }
       visit(id, gen, us, n);
@@ -283,8 +375,8 @@
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
           if (typeof k !== 'string') continue;
-          var rec = people[k];
-          if (isRecord(rec) && own(people, k) && seen.add(k)) {
+          var rec = ownRecord(people, k);
+          if (rec !== null && seen.add(k, rec)) {
             kids[found] = k;
             kidRecs[found++] = rec;
           }
@@ -301,20 +393,48 @@
   // Family members plus the spouses of their unions. A spouse id is counted once even when a
   // broken document names it in two unions or also has it as a family member.
   function count(t) {
-    var counted = borrowMarks();
+    return withWalkMarks(t, countWith);
+  }
+
+  // Claims children in walk order, so that in a broken document a child listed twice falls in the
+  // generation the drawing shows it in; records and their generations are all it keeps.
+  function countWith(t, counted) {
+    var root = rootOf(t);
+    if (!root) return { people: 0, gens: 0 };
+    var people = records(t, 'people');
+    var unions = records(t, 'unions');
+    counted.add(root, people[root]);
+    var recs = [people[root]];
+    var gens = [0];
+    var most = 0;
     var spouses = [];
-    var gens = 0;
-    try {
-      visitFamily(t, counted, function (id, gen, us, n) {
-        if (gen + 1 > gens) gens = gen + 1;
-        for (var i = 0; i < n; i++) if (hasSpouse(us[i])) spouses.push(us[i].b);
-      });
-      // Added only after the walk, which must not take a spouse for a family member already met.
-      for (var j = 0; j < spouses.length; j++) counted.add(spouses[j]);
-      return { people: counted.size, gens: gens };
-    } finally {
-      returnMarks(counted);
+    var kidRecs = [];
+    while (recs.length) {
+      var gen = gens.pop();
+      var uids = recs.pop().unions;
+      if (gen >= most) most = gen + 1;
+      if (!Array.isArray(uids)) continue;
+      var found = 0;
+      for (var i = 0; i < uids.length; i++) {
+        var u = typeof uids[i] === 'string' ? ownRecord(unions, uids[i]) : null;
+        if (u === null) continue;
+        if (hasSpouse(u)) spouses.push(u.b);
+        var ks = kidsOfUnion(u);
+        if (ks === null) continue;
+        for (var q = 0; q < ks.length; q++) {
+          var k = ks[q];
+          var rec = typeof k === 'string' ? ownRecord(people, k) : null;
+          if (rec !== null && counted.add(k, rec)) kidRecs[found++] = rec;
+        }
+      }
+      for (var m = found - 1; m >= 0; m--) {
+        recs.push(kidRecs[m]);
+        gens.push(gen + 1);
+      }
     }
+    // Added only after the walk, which must not take a spouse for a family member already met.
+    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j], ownRecord(people, spouses[j]));
+    return { people: counted.size, gens: most };
   }
 
   // --- Changing.
