@@ -143,37 +143,38 @@
     return PICTURE.test(s) ? s : '';
   }
 
-  function spouseIn(t, u) {
-    return u.b ? personOf(t, u.b) : null;
-  }
-
-  // `w` is filled in when the card is sized; made present here so the record keeps one shape.
-  function row(s, size, bold, color) {
-    return { s: s, size: size, bold: bold, color: color, w: 0 };
+  // `w` is filled in when the card is sized; every member present from the start, so that all
+  // rows share one shape.
+  function row(s, size, bold, color, italic) {
+    return { s: s, size: size, bold: bold, color: color, italic: italic, w: 0 };
   }
 
   // The photos of a card without any, shared by all of them.
   var NO_PHOTOS = Object.freeze([]);
 
-  // The person's unions are looked up where they are used rather than gathered into a list: a
-  // large drawing makes thousands of cards, and each list would be garbage at once.
+  // The card of one person, looked up by id.
   function card(t, id, th, opt) {
-    var p = personOf(t, id), uids = listOf(p.unions), rows = [row(full(p), 17, true, th.ink)], photos = NO_PHOTOS;
-    var spousePhotos = null, i, u, s, photo;
+    var w = familyWalk(t, null, false), p = personOf(t, id);
+    meet(w, p, 0);
+    return cardOf(w, id, p, th, opt);
+  }
+
+  // The card of family member p, whom walk w met last: their unions are the walk's, looked up
+  // once for the card and the claim of their children alike.
+  function cardOf(w, id, p, th, opt) {
+    var rows = [row(full(p), 17, true, th.ink, false)], photos = NO_PHOTOS;
+    var spousePhotos = null, i, s, photo;
     if (opt.spouses || opt.photos) {
-      for (i = 0; i < uids.length; i++) {
-        u = unionOf(t, uids[i]);
-        s = u && spouseIn(t, u);
+      for (i = 0; i < w.n; i++) {
+        s = spouseRecord(w, w.us[i]);
         if (!s) continue;
-        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
+        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft, false));
         photo = opt.photos ? photoOf(s) : '';
         if (photo) (spousePhotos || (spousePhotos = [])).push(photo);
       }
     }
-    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
-    if (opt.notes && textOf(p.note)) {
-      rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
-    }
+    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft, false));
+    if (opt.notes && textOf(p.note)) rows.push(row(textOf(p.note), 11.5, false, th.soft, true));
     if (opt.photos) {
       // The person's own photo first, then their spouses' in the order of the unions.
       photo = photoOf(p);
@@ -188,8 +189,9 @@
       h += r.size * 1.32;
     }
     if (photos.length) h += 52;
-    var w = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
-    return { id: id, rows: rows, photos: photos, w: w, h: h };
+    var cw = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
+    // lh, an entry's height in a list box, and clip, the photos' clip id, are set by their users.
+    return { id: id, rows: rows, photos: photos, w: cw, h: h, lh: 0, clip: '' };
   }
 
   function outline(th, gen) {
@@ -293,19 +295,28 @@
   var listOptions = null;
 
   function listBox(t, ids, th, opt) {
+    var recs = [];
+    for (var i = 0; i < ids.length; i++) recs.push(personOf(t, ids[i]));
+    return listBoxOf(familyWalk(t, null, false), ids, recs, ids.length, 0, th, opt);
+  }
+
+  // The list box of the first count of ids, of generation gen, whose records are recs; walk w
+  // meets each of them.
+  function listBoxOf(w, ids, recs, count, gen, th, opt) {
     if (!listOptions || listOptions.spouses !== opt.spouses || listOptions.dates !== opt.dates) {
       listOptions = { spouses: opt.spouses, dates: opt.dates };
     }
-    var o = listOptions, cards = [], w = 110, h = 10;
-    for (var i = 0; i < ids.length; i++) {
-      var c = card(t, ids[i], th, o), lh = 0;
+    var o = listOptions, cards = [], lw = 110, h = 10;
+    for (var i = 0; i < count; i++) {
+      meet(w, recs[i], gen);
+      var c = cardOf(w, ids[i], recs[i], th, o), lh = 0;
       for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
       c.lh = lh + 8;
-      if (c.w > w) w = c.w;
+      if (c.w > lw) lw = c.w;
       h += c.lh;
       cards.push(c);
     }
-    return { list: true, ids: ids.slice(), cards: cards, w: w, h: h + 4 };
+    return { list: true, ids: ids.slice(0, count), cards: cards, w: lw, h: h + 4 };
   }
 
   function listSVG(L, x, y, th, gen) {

@@ -12,32 +12,34 @@
   }
 
   function buildNodesMarking(t, th, opt, seen) {
-    var nodes = [], genH = [], ids = [];
+    var w = familyWalk(t, seen, opt.stats), nodes = [], genH = [];
     seen.add(t.root);
-    // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
-    var todo = [treeNode(null, 0)], todoIds = [t.root];
+    // Nodes still to be filled in, with their people's ids and records (a list box is complete).
+    var todo = [treeNode(null, 0)], todoIds = [t.root], todoRecs = [w.people[t.root]];
     while (todo.length) {
-      var n = todo.pop(), id = todoIds.pop();
+      var n = todo.pop(), id = todoIds.pop(), p = todoRecs.pop();
       nodes.push(n);
       if (n.c) continue;
-      n.c = card(t, id, th, opt);
+      meet(w, p, n.gen);
+      n.c = cardOf(w, id, p, th, opt);
       if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
-      ids.length = 0;
-      claimKids(t, id, seen, ids);
-      var gen = n.gen + 1, i;
-      if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
-        n.kids.push(treeNode(listBox(t, ids, th, opt), gen));
+      claim(w);
+      var gen = n.gen + 1, found = w.found, i;
+      if (opt.compact && found >= 2 && !anyListsKids(w)) {
+        n.kids.push(treeNode(listBoxOf(w, w.kids, w.kidRecs, found, gen, th, opt), gen));
         todo.push(n.kids[0]);
         todoIds.push('');
+        todoRecs.push(null);
         continue;
       }
-      for (i = 0; i < ids.length; i++) n.kids.push(treeNode(null, gen));
-      for (i = ids.length - 1; i >= 0; i--) {
+      for (i = 0; i < found; i++) n.kids.push(treeNode(null, gen));
+      for (i = found - 1; i >= 0; i--) {
         todo.push(n.kids[i]);
-        todoIds.push(ids[i]);
+        todoIds.push(w.kids[i]);
+        todoRecs.push(w.kidRecs[i]);
       }
     }
-    return { nodes: nodes, genH: genH };
+    return { nodes: nodes, genH: genH, count: tallyOf(w) };
   }
 
   // Every member a node will get, present from the start so that all nodes share one shape.
@@ -45,13 +47,16 @@
     return { c: c, gen: gen, kids: [], w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
   }
 
-  // Whether any of these people lists a child in any union, whether or not the child exists.
-  function anyListsKids(t, ids) {
-    for (var i = 0; i < ids.length; i++) {
-      var p = personOf(t, ids[i]), uids = listOf(p && p.unions);
+  // Whether any of the children the walk claimed last lists a child in any union, whether or not
+  // the child exists.
+  function anyListsKids(w) {
+    var unions = w.unions;
+    for (var i = 0; i < w.found; i++) {
+      var uids = w.kidRecs[i].unions;
+      if (!Array.isArray(uids)) continue;
       for (var j = 0; j < uids.length; j++) {
-        var u = unionOf(t, uids[j]);
-        if (u && listOf(u.kids).length) return true;
+        var uid = uids[j], u = typeof uid === 'string' && own(unions, uid) ? unions[uid] : null;
+        if (isRecord(u) && listOf(u.kids).length) return true;
       }
     }
     return false;
@@ -159,7 +164,7 @@
     var b = buildNodes(t, th, opt);
     chooseLimit(b.nodes, b.genH, opt);
     place(b.nodes, b.genH);
-    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h };
+    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h, count: b.count };
   }
 
   // Likewise the attributes of every connector of one style, remade when the style changes.

@@ -1,22 +1,25 @@
   // ----- fan layout -----
 
   function layoutFan(t, th, opt) {
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks();
-    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], ids = [], i, j, n, k;
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, opt.stats);
+    var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], tally, i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
     try {
       seen.add(t.root);
       for (i = 0; i < nodes.length; i++) {
         n = nodes[i];
-        ids.length = 0;
-        claimKids(t, pids[i], seen, ids);
-        for (j = 0; j < ids.length; j++) {
-          k = fanNode(t, ids[j], n.gen + 1, th, o);
+        meet(w, recs[i], n.gen);
+        n.c = cardOf(w, pids[i], recs[i], th, o);
+        claim(w);
+        for (j = 0; j < w.found; j++) {
+          k = fanNode(n.gen + 1);
           n.kids.push(k);
           nodes.push(k);
-          pids.push(ids[j]);
+          pids.push(w.kids[j]);
+          recs.push(w.kidRecs[j]);
         }
       }
+      tally = tallyOf(w);
     } finally {
       returnMarks(seen);
     }
@@ -71,11 +74,13 @@
       n.x = n.cx - n.c.w / 2 - minX;
       n.y = n.cy - n.c.h / 2 - minY;
     }
-    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
+    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY,
+      count: tally };
   }
 
-  function fanNode(t, id, gen, th, o) {
-    return { c: card(t, id, th, o), gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+  // The card is made when the walk meets the person.
+  function fanNode(gen) {
+    return { c: null, gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
   }
 
   function writeFan(o, L, th) {

@@ -114,7 +114,7 @@
       for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
       chooseLimit(nodes, genH, opt);
       place(nodes, genH);
-      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h }), t, extra);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count }), t, extra);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
