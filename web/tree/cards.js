@@ -152,6 +152,8 @@
   // The photos of a card without any, shared by all of them.
   var NO_PHOTOS = Object.freeze([]);
 
+  var rowsMade = [];
+
   // The card of one person, looked up by id.
   function card(t, id, th, opt) {
     var w = familyWalk(t, null, false), p = personOf(t, id);
@@ -162,7 +164,9 @@
   // The card of family member p, whom walk w met last: their unions are the walk's, looked up
   // once for the card and the claim of their children alike.
   function cardOf(w, id, p, th, opt) {
-    var rows = [row(full(p), 17, true, th.ink, false)], photos = NO_PHOTOS;
+    var rows = rowsMade, photos = NO_PHOTOS;
+    rows.length = 0;
+    rows.push(row(full(p), 17, true, th.ink, false));
     var spousePhotos = null, i, s, photo;
     if (opt.spouses || opt.photos) {
       for (i = 0; i < w.n; i++) {
@@ -181,6 +185,10 @@
       if (photo) photos = spousePhotos ? [photo].concat(spousePhotos) : [photo];
       else if (spousePhotos) photos = spousePhotos;
     }
+    // The card keeps a list of its rows made to their number; the list they were gathered in serves
+    // the next card.
+    rows = rows.slice();
+    rowsMade.length = 0;
     var widest = 0, h = 14;
     for (i = 0; i < rows.length; i++) {
       var r = rows[i];
@@ -217,11 +225,32 @@
   // text is used, where a list of pieces joined at the end took several times as long. The *SVG
   // functions give one piece's text alone.
 
-  function writeText(o, r, x, y, maxW, italic) {
-    o += '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true);
+  // The opening of a row's text element, kept by its attributes and place (a list box's rows
+  // stand at a few places, a card's at a few more), after the end of the row before if any.
+  var rowOpenings = [new TextTable(), new TextTable()];
+  function rowOpening(r, x, y, maxW, italic, after) {
+    var attrs = rowAttrs(r, italic && r.italic === true), openings = rowOpenings[after ? 1 : 0];
     // A row wider than the room is squeezed in rather than spilling over the frame.
-    if (r.w > maxW) o += ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"';
-    o += '>' + esc(r.s) + '</text>';
+    if (r.w > maxW) {
+      return (after ? '</text>' : '') + '<text x="' + num(x) + '" y="' + one(y) + attrs + ' textLength="' + num(maxW) +
+        '" lengthAdjust="spacingAndGlyphs">';
+    }
+    return openings.get(attrs, x, y) ||
+      openings.set(attrs, x, y, (after ? '</text>' : '') + '<text x="' + num(x) + '" y="' + one(y) + attrs + '>');
+  }
+
+  // The rows of a card or list entry, centred on x, within maxW, from cur down: each baseline
+  // lead times its size below the end of the row before, which ends gap times its size below
+  // that. Closes the card's group too.
+  function writeRows(o, rows, x, cur, maxW, italic, lead, gap) {
+    for (var i = 0; i < rows.length; i++) {
+      var r = rows[i];
+      cur += r.size * lead;
+      o += rowOpening(r, x, cur, maxW, italic, i > 0);
+      o += esc(r.s);
+      cur += r.size * gap;
+    }
+    o += rows.length ? '</text></g>' : '</g>';
     return o;
   }
 
@@ -266,9 +295,17 @@
     return writeCard('', c, x, y, th, gen);
   }
 
-  function writeCard(o, c, x, y, th, gen) {
-    var line = outline(th, gen), w = num(c.w), h = num(c.h);
-    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
+  // A card's markup from the end of its place to its first row: its shadow, frame and the
+  // style's marks, the same for every card of one size and outline colour.
+  var cardFrames = new Map();   // style -> its frames by outline, width and height
+  function cardFrame(c, th, line) {
+    var frames = cardFrames.get(th);
+    if (!frames) cardFrames.set(th, frames = new TextTable());
+    return frames.get(line, c.w, c.h) || frames.set(line, c.w, c.h, cardFrameText(c, th, line));
+  }
+
+  function cardFrameText(c, th, line) {
+    var w = num(c.w), h = num(c.h), o = ')">';
     if (th === THEMES.scroll) {
       o += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
     }
@@ -278,17 +315,16 @@
         '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
     }
     if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    return o;
+  }
+
+  function writeCard(o, c, x, y, th, gen) {
+    var line = outline(th, gen);
+    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y);
+    o += cardFrame(c, th, line);
     if (c.photos.length) o = writePhotos(o, c, line);
     // 12 above the first row, 52 for the photos, size x 1.32 per row: the height the card counted.
-    var cur = 8 + (c.photos.length ? 52 : 0) + 4;
-    for (var i = 0; i < c.rows.length; i++) {
-      var r = c.rows[i];
-      cur += r.size * 1.1;
-      o = writeText(o, r, c.w / 2, cur, c.w - 16, true);
-      cur += r.size * 0.22;
-    }
-    o += '</g>';
-    return o;
+    return writeRows(o, c.rows, c.w / 2, 8 + (c.photos.length ? 52 : 0) + 4, c.w - 16, true, 1.1, 0.22);
   }
 
   // The options of a list box's entries, made again only when the drawing's options differ.
@@ -306,7 +342,7 @@
     if (!listOptions || listOptions.spouses !== opt.spouses || listOptions.dates !== opt.dates) {
       listOptions = { spouses: opt.spouses, dates: opt.dates };
     }
-    var o = listOptions, cards = [], lw = 110, h = 10;
+    var o = listOptions, cards = new Array(count), lw = 110, h = 10;
     for (var i = 0; i < count; i++) {
       meet(w, recs[i], gen);
       var c = cardOf(w, ids[i], recs[i], th, o), lh = 0;
@@ -314,7 +350,7 @@
       c.lh = lh + 8;
       if (c.w > lw) lw = c.w;
       h += c.lh;
-      cards.push(c);
+      cards[i] = c;
     }
     return { list: true, ids: ids.slice(0, count), cards: cards, w: lw, h: h + 4 };
   }
@@ -323,32 +359,50 @@
     return writeList('', L, x, y, th, gen);
   }
 
-  function writeList(o, L, x, y, th, gen) {
-    var line = outline(th, gen), w = num(L.w);
-    o += '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
-      '<rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
+  // A list box's markup from the end of its place to its first entry.
+  var listFrames = new Map();   // style -> its frames by outline, width and height
+  function listFrame(L, th, line) {
+    var frames = listFrames.get(th);
+    if (!frames) listFrames.set(th, frames = new TextTable());
+    var text = frames.get(line, L.w, L.h);
+    if (text) return text;
+    var w = num(L.w);
+    text = ')"><rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
       '" stroke="' + line + '" stroke-width="1.6"/>';
-    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (th.gens) text += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    return frames.set(line, L.w, L.h, text);
+  }
+
+  // The rule above an entry that starts cur down a list box lw wide, and the start of the entry.
+  var listRules = new TextTable();
+  function listRule(lw, cur, line) {
+    return listRules.get(line, lw, cur) || listRules.set(line, lw, cur, '<line x1="12" y1="' + num(cur - 2) +
+      '" x2="' + num(lw - 12) + '" y2="' + num(cur - 2) + '" stroke="' + line + '" stroke-opacity=".3"/>' +
+      ENTRY_START);
+  }
+
+  var ENTRY_START = '<g class="card" data-id="';
+
+  // The end of an entry's opening tag and the box that outlines it when selected.
+  var entryBoxes = new TextTable();
+  function entryBox(lw, cur, lh) {
+    return entryBoxes.get(lw, cur, lh) || entryBoxes.set(lw, cur, lh, '"><rect x="4" y="' + num(cur - 3) +
+      '" width="' + num(lw - 8) + '" height="' + num(lh) + '" rx="7" fill="transparent" class="box"/>');
+  }
+
+  function writeList(o, L, x, y, th, gen) {
+    var line = outline(th, gen);
+    o += '<g transform="translate(' + one(x) + ',' + one(y);
+    o += listFrame(L, th, line);
     var cur = 8;
     for (var i = 0; i < L.cards.length; i++) {
       var c = L.cards[i];
-      if (i) {
-        o += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
-          '" stroke="' + line + '" stroke-opacity=".3"/>';
-      }
-      o += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
-        num(L.w - 8) + '" height="' + num(c.lh) + '" rx="7" fill="transparent" class="box"/>';
-      var cur2 = cur;
-      for (var j = 0; j < c.rows.length; j++) {
-        var r = c.rows[j];
-        cur2 += r.size * 1.05;
-        o = writeText(o, r, L.w / 2, cur2, L.w - 16, false);
-        cur2 += r.size * 0.2;
-      }
-      o += '</g>';
+      o += i ? listRule(L.w, cur, line) : ENTRY_START;
+      o += esc(c.id);
+      o += entryBox(L.w, cur, c.lh);
+      o = writeRows(o, c.rows, L.w / 2, cur, L.w - 16, false, 1.05, 0.2);
       cur += c.lh;
     }
     o += '</g>';
     return o;
   }
-

@@ -11,9 +11,10 @@
         meet(w, recs[i], n.gen);
         n.c = cardOf(w, pids[i], recs[i], th, o);
         claim(w);
+        if (w.found) n.kids = new Array(w.found);
         for (j = 0; j < w.found; j++) {
           k = fanNode(n.gen + 1);
-          n.kids.push(k);
+          n.kids[j] = k;
           nodes.push(k);
           pids.push(w.kids[j]);
           recs.push(w.kidRecs[j]);
@@ -78,9 +79,9 @@
       count: tally };
   }
 
-  // The card is made when the walk meets the person.
+  // The card is made when the walk meets the person, the list of children when they are claimed.
   function fanNode(gen) {
-    return { c: null, gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+    return { c: null, gen: gen, kids: NO_KIDS, leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
   }
 
   function writeFan(o, L, th) {
