@@ -143,10 +143,41 @@
     return PICTURE.test(s) ? s : '';
   }
 
-  // `w` is filled in when the card is sized; every member present from the start, so that all
-  // rows share one shape.
-  function row(s, size, bold, color, italic) {
-    return { s: s, size: size, bold: bold, color: color, italic: italic, w: 0 };
+  // How a kind of row is written in a style: its size, weight, colour and slant, with the
+  // attributes that say so in the markup, made once. Every row of that kind and style shares it.
+  function rowStyle(size, bold, color, italic) {
+    return {
+      size: size, bold: bold, color: color, italic: italic,
+      attrs: rowAttrs(size, bold, color, italic),
+      upright: rowAttrs(size, bold, color, false)   // where no row is slanted: a list box's entries
+    };
+  }
+
+  // A row's attributes after its baseline.
+  function rowAttrs(size, bold, color, italic) {
+    return '" font-size="' + num(size) + '"' + (bold ? ' font-weight="700"' : '') + (italic ? ' font-style="italic"' : '') +
+      ' fill="' + color + '" text-anchor="middle" direction="rtl"';
+  }
+
+  // The kinds of row of each style, made when the style is first drawn.
+  var rowStyles = new Map();
+  function rowStylesOf(th) {
+    var kinds = rowStyles.get(th);
+    if (!kinds) {
+      kinds = {
+        name: rowStyle(17, true, th.ink, false),
+        spouse: rowStyle(14.5, false, th.soft, false),
+        dates: rowStyle(11.5, false, th.soft, false),
+        note: rowStyle(11.5, false, th.soft, true)
+      };
+      rowStyles.set(th, kinds);
+    }
+    return kinds;
+  }
+
+  // A row of a card: its text, measured in its kind's size and weight.
+  function row(s, style, th) {
+    return { s: s, w: textW(s, style.size, style.bold, th.font), style: style };
   }
 
   // The photos of a card without any, shared by all of them.
@@ -164,37 +195,32 @@
   // The card of family member p, whom walk w met last: their unions are the walk's, looked up
   // once for the card and the claim of their children alike.
   function cardOf(w, id, p, th, opt) {
-    var rows = rowsMade, photos = NO_PHOTOS;
-    rows.length = 0;
-    rows.push(row(full(p), 17, true, th.ink, false));
-    var spousePhotos = null, i, s, photo;
+    // The rows are gathered in one list that serves every card (emptying it would give away its
+    // room), and the card keeps a copy made to their number.
+    var kinds = rowStylesOf(th), rows = rowsMade, n = 0, photos = NO_PHOTOS, spousePhotos = null, i, s, photo;
+    rows[n++] = row(full(p), kinds.name, th);
     if (opt.spouses || opt.photos) {
       for (i = 0; i < w.n; i++) {
         s = spouseRecord(w, w.us[i]);
         if (!s) continue;
-        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft, false));
+        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows[n++] = row(full(s, true), kinds.spouse, th);
         photo = opt.photos ? photoOf(s) : '';
         if (photo) (spousePhotos || (spousePhotos = [])).push(photo);
       }
     }
-    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft, false));
-    if (opt.notes && textOf(p.note)) rows.push(row(textOf(p.note), 11.5, false, th.soft, true));
+    if (opt.dates && textOf(p.dates)) rows[n++] = row(textOf(p.dates), kinds.dates, th);
+    if (opt.notes && textOf(p.note)) rows[n++] = row(textOf(p.note), kinds.note, th);
     if (opt.photos) {
       // The person's own photo first, then their spouses' in the order of the unions.
       photo = photoOf(p);
       if (photo) photos = spousePhotos ? [photo].concat(spousePhotos) : [photo];
       else if (spousePhotos) photos = spousePhotos;
     }
-    // The card keeps a list of its rows made to their number; the list they were gathered in serves
-    // the next card.
-    rows = rows.slice();
-    rowsMade.length = 0;
+    rows = rowsMade.slice(0, n);
     var widest = 0, h = 14;
     for (i = 0; i < rows.length; i++) {
-      var r = rows[i];
-      r.w = textW(r.s, r.size, r.bold, th.font);
-      if (r.w > widest) widest = r.w;
-      h += r.size * 1.32;
+      if (rows[i].w > widest) widest = rows[i].w;
+      h += rows[i].style.size * 1.32;
     }
     if (photos.length) h += 52;
     var cw = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
@@ -206,20 +232,6 @@
     return th.gens ? th.gens[gen % th.gens.length] : th.cardLine;
   }
 
-  // The attributes of a row after its baseline depend only on its size, weight, slant and
-  // colour, so each combination is written once and reused: a large drawing then leaves far
-  // less garbage behind.
-  var rowAttrText = new Map();
-  function rowAttrs(r, italic) {
-    var bySize = rowAttrText.get(r.color);
-    if (!bySize) rowAttrText.set(r.color, bySize = new Map());
-    var kinds = bySize.get(r.size);
-    if (!kinds) bySize.set(r.size, kinds = []);
-    var k = (r.bold ? 1 : 0) + (italic ? 2 : 0);
-    return kinds[k] || (kinds[k] = '" font-size="' + num(r.size) + '"' + (r.bold ? ' font-weight="700"' : '') +
-      (italic ? ' font-style="italic"' : '') + ' fill="' + r.color + '" text-anchor="middle" direction="rtl"');
-  }
-
   // The drawing is written as one text that each write* function takes, adds to and gives back:
   // added to at its end only, it stays a chain of pieces that the engine flattens once, when the
   // text is used, where a list of pieces joined at the end took several times as long. The *SVG
@@ -229,7 +241,7 @@
   // stand at a few places, a card's at a few more), after the end of the row before if any.
   var rowOpenings = [new TextTable(), new TextTable()];
   function rowOpening(r, x, y, maxW, italic, after) {
-    var attrs = rowAttrs(r, italic && r.italic === true), openings = rowOpenings[after ? 1 : 0];
+    var attrs = italic ? r.style.attrs : r.style.upright, openings = rowOpenings[after ? 1 : 0];
     // A row wider than the room is squeezed in rather than spilling over the frame.
     if (r.w > maxW) {
       return (after ? '</text>' : '') + '<text x="' + num(x) + '" y="' + one(y) + attrs + ' textLength="' + num(maxW) +
@@ -245,10 +257,10 @@
   function writeRows(o, rows, x, cur, maxW, italic, lead, gap) {
     for (var i = 0; i < rows.length; i++) {
       var r = rows[i];
-      cur += r.size * lead;
+      cur += r.style.size * lead;
       o += rowOpening(r, x, cur, maxW, italic, i > 0);
       o += esc(r.s);
-      cur += r.size * gap;
+      cur += r.style.size * gap;
     }
     o += rows.length ? '</text></g>' : '</g>';
     return o;
@@ -346,7 +358,7 @@
     for (var i = 0; i < count; i++) {
       meet(w, recs[i], gen);
       var c = cardOf(w, ids[i], recs[i], th, o), lh = 0;
-      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
+      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].style.size * 1.25;
       c.lh = lh + 8;
       if (c.w > lw) lw = c.w;
       h += c.lh;

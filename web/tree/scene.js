@@ -96,7 +96,7 @@
           c = card(t, id, th, plain);
           c.lh = old.lh;
           if (c.w !== old.w || c.rows.length !== old.rows.length) same = false;
-          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].size !== old.rows[r].size) same = false;
+          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].style.size !== old.rows[r].style.size) same = false;
           if (!same) resized = true;
           c = same ? replaced(remade.get(p) || n.c, k, c) : listBox(t, n.c.ids, th, opt);
         }
