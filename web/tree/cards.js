@@ -94,12 +94,25 @@
   // Every character that either escaping or dropping could touch, without the pattern's look-arounds:
   // most texts hold none, and this is all they are put through.
   var ESC_ANY = /[&<>"\u0000-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+  // Short texts that needed it, escaped: a redraw escapes the same dates and names again (Hebrew
+  // dates hold a quotation mark), and each time made five texts of garbage. A long text (a photo)
+  // is escaped anew rather than kept twice.
+  var escapedTexts = new Map(), ESCAPED_KEPT_LENGTH = 200;
   function esc(s) {
     if (s == null) return '';
     s = String(s);
     if (!ESC_ANY.test(s)) return s;
-    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;')
-      .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+    if (s.length > ESCAPED_KEPT_LENGTH) return escaped(s);
+    var e = escapedTexts.get(s);
+    if (e === undefined) {
+      if (escapedTexts.size >= NUMBER_TEXTS_MAX) escapedTexts.clear();
+      escapedTexts.set(s, e = escaped(s));
+    }
+    return e;
+  }
+
+  function escaped(s) {
+    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
   }
 
   // --- Texts that join Hebrew words with names, titles and numbers.
