@@ -1,8 +1,10 @@
   // ----- fan layout -----
 
   function layoutFan(t, th, opt) {
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, opt.stats);
-    var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], tally, i, j, n, k;
+    // Breadth first, a child listed under two parents may go to another parent than in FT.walk's
+    // order, and so to another generation: the footer's count is FT.count's own, not this walk's.
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, false);
+    var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
     try {
       seen.add(t.root);
@@ -20,7 +22,6 @@
           recs.push(w.kidRecs[j]);
         }
       }
-      tally = tallyOf(w);
     } finally {
       returnMarks(seen);
     }
@@ -75,8 +76,7 @@
       n.x = n.cx - n.c.w / 2 - minX;
       n.y = n.cy - n.c.h / 2 - minY;
     }
-    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY,
-      count: tally };
+    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
   }
 
   // The card is made when the walk meets the person, the list of children when they are claimed.

@@ -6,7 +6,8 @@
   // unions are taken once, and the walk's lists are filled again for each member, so a large
   // family is looked up once a drawing and leaves no list per person behind.
   // It meets whom FT.walk meets, children claimed as claimKids claims them: the root is marked in
-  // seen first, and a child listed under two parents stays with whichever claims it first.
+  // seen first, and a child listed under two parents stays with whichever claims it first. So a
+  // walk in FT.walk's own order (depth first) meets each member in the same generation too.
   function familyWalk(t, seen, counting) {
     return {
       people: records(t, 'people'), unions: records(t, 'unions'), seen: seen,
@@ -58,8 +59,9 @@
     w.found = found;
   }
 
-  // The count FT.count gives, for a walk that counted and met the whole family: its members and
-  // their spouses, each id once, the spouses added only now so that none is taken for a member.
+  // The count FT.count gives, for a walk that counted and met the whole family in FT.walk's order:
+  // its members and their spouses, each id once, the spouses added only now so that none is taken
+  // for a member.
   function tallyOf(w) {
     if (!w.spouses) return null;
     for (var i = 0; i < w.spouses.length; i++) w.seen.add(w.spouses[i]);
