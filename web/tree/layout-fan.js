@@ -1,8 +1,8 @@
   // ----- fan layout -----
 
   function layoutFan(t, th, opt) {
-    // Breadth first, a child listed under two parents may go to another parent than in FT.walk's
-    // order, and so to another generation: the footer's count is FT.count's own, not this walk's.
+    // This walk's order is not FT.walk's: a child listed under two parents may go to the other one,
+    // and so to another generation. The footer's count is therefore FT.count's own, not this walk's.
     var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, false);
     var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
