@@ -3,6 +3,8 @@
 'use strict';
 const { test, describe } = require('node:test');
 const assert = require('node:assert');
+const vm = require('node:vm');
+const { text: joinedText } = require('../../web/tree/join.js');
 const D = require('./fixtures/internals.js');
 const { FT, family, tree, sample } = require('./fixtures/trees.js');
 const { tags, texts, balanced, dataIds, numbers } = require('./fixtures/svg.js');
@@ -282,4 +284,41 @@ describe('the sample family in every style and shape', () => {
       });
     }
   }
+});
+
+describe('drawings made one after another', () => {
+  // A library of its own, new to drawing: nothing kept from earlier drawings.
+  function freshLibrary() {
+    const m = { exports: {} };
+    vm.runInNewContext(joinedText(), { module: m });
+    return m.exports;
+  }
+
+  // A family that meets every text the drawing keeps: list boxes of two widths, rows squeezed,
+  // slanted notes, texts to escape, photos, cards of the same size in every generation colour.
+  function mixed() {
+    const t = FT.blank('0123456789abcdef');
+    FT.parseList(t, ['אב + אם (תר"ל)', '    בן א + כלה', '        נכד 1 (תש"ה)', '        נכד 2', '    בת ב',
+      '    בן ג', '        נין 1 & נין 2', '        שם ארוך מאוד מאוד מאוד מאוד מאוד מאוד מאוד מאוד'].join('\n'));
+    const ids = Object.keys(t.people);
+    t.people[ids[1]].note = 'הערה <עם> "מרכאות" & עוד';
+    t.people[ids[2]].photo = 'data:image/png;base64,AAA';
+    t.title = 'משפחת <כהן>';
+    t.show = { dates: true, photos: true, notes: true, compact: true, stats: true, spouses: true };
+    return t;
+  }
+
+  test('a drawing is the same whatever was drawn before it', () => {
+    const docs = [];
+    for (const style of ['scroll', 'royal', 'modern']) {
+      for (const layout of ['down', 'up', 'fan']) {
+        for (const make of [mixed, sample]) docs.push(Object.assign(make(), { style, layout }));
+      }
+    }
+    const extra = { credit: 'c', date: 'ה\' בתשרי' };
+    const alone = docs.map((t) => freshLibrary().render(t, extra).svg);
+    // Drawn in turn by one library, in the other order, each twice.
+    for (let i = docs.length - 1; i >= 0; i--) FT.render(docs[i], extra);
+    docs.forEach((t, i) => assert.ok(FT.render(t, extra).svg === alone[i], t.style + ' ' + t.layout + ' ' + i));
+  });
 });

@@ -119,7 +119,7 @@ describe('cards', () => {
     const { t, id } = personWith({ name: 'אברהם', dates: '1900', note: 'רב' }, [{ name: 'שרה' }]);
     const k = D.card(t, id, THEMES.royal, ALL);
     const th = THEMES.royal;
-    assert.deepStrictEqual(k.rows.map((r) => [r.size, r.bold, r.color, r.italic === true]), [
+    assert.deepStrictEqual(k.rows.map((r) => [r.style.size, r.style.bold, r.style.color, r.style.italic]), [
       [17, true, th.ink, false], [14.5, false, th.soft, false], [11.5, false, th.soft, false], [11.5, false, th.soft, true],
     ]);
     near(k.rows[0].w, 47.6, 'name width');

@@ -237,6 +237,23 @@ test('random broken documents: walk and count as the plain rules say, walked aga
   }
 });
 
+// The footer's count is made by the layout's own pass over the family; on any document it must say
+// what FT.count says.
+test('random broken documents: the footer counts people and generations as FT.count does', () => {
+  for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
+    const t = randomDocument(generator(seed));
+    const n = FT.count(t);
+    const counted = '>' + FT.peopleText(n.people) + ' · ' + FT.gensText(n.gens) + '</text>';
+    for (const layout of ['down', 'up', 'fan']) {
+      for (const compact of [true, false]) {
+        const shown = Object.assign({}, t, { layout, show: { compact, stats: true, spouses: true } });
+        const { svg } = FT.render(shown, {});
+        if (n.people) assert.ok(svg.includes(counted), 'seed ' + seed + ', ' + layout + ': not ' + counted);
+      }
+    }
+  }
+});
+
 test('random quick lists: read into blank and broken trees within a second, drawn as XML', () => {
   for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
     const r = generator(seed);

@@ -94,12 +94,25 @@
   // Every character that either escaping or dropping could touch, without the pattern's look-arounds:
   // most texts hold none, and this is all they are put through.
   var ESC_ANY = /[&<>"\u0000-\u001F\uD800-\uDFFF\uFFFE\uFFFF]/;
+  // Short texts that needed it, escaped: a redraw escapes the same dates and names again (Hebrew
+  // dates hold a quotation mark), and each time made five texts of garbage. A long text (a photo)
+  // is escaped anew rather than kept twice.
+  var escapedTexts = new Map(), ESCAPED_KEPT_LENGTH = 200;
   function esc(s) {
     if (s == null) return '';
     s = String(s);
     if (!ESC_ANY.test(s)) return s;
-    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;')
-      .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+    if (s.length > ESCAPED_KEPT_LENGTH) return escaped(s);
+    var e = escapedTexts.get(s);
+    if (e === undefined) {
+      if (escapedTexts.size >= NUMBER_TEXTS_MAX) escapedTexts.clear();
+      escapedTexts.set(s, e = escaped(s));
+    }
+    return e;
+  }
+
+  function escaped(s) {
+    return s.replace(XML_BAD, '').replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
   }
 
   // --- Texts that join Hebrew words with names, titles and numbers.
@@ -143,71 +156,93 @@
     return PICTURE.test(s) ? s : '';
   }
 
-  function spouseIn(t, u) {
-    return u.b ? personOf(t, u.b) : null;
+  // How a kind of row is written in a style: its size, weight, colour and slant, with the
+  // attributes that say so in the markup, made once. Every row of that kind and style shares it.
+  function rowStyle(size, bold, color, italic) {
+    return {
+      size: size, bold: bold, color: color, italic: italic,
+      attrs: rowAttrs(size, bold, color, italic),
+      upright: rowAttrs(size, bold, color, false)   // where no row is slanted: a list box's entries
+    };
   }
 
-  // `w` is filled in when the card is sized; made present here so the record keeps one shape.
-  function row(s, size, bold, color) {
-    return { s: s, size: size, bold: bold, color: color, w: 0 };
+  // A row's attributes after its baseline.
+  function rowAttrs(size, bold, color, italic) {
+    return '" font-size="' + num(size) + '"' + (bold ? ' font-weight="700"' : '') + (italic ? ' font-style="italic"' : '') +
+      ' fill="' + color + '" text-anchor="middle" direction="rtl"';
+  }
+
+  // The kinds of row of each style, made when the style is first drawn.
+  var rowStyles = new Map();
+  function rowStylesOf(th) {
+    var kinds = rowStyles.get(th);
+    if (!kinds) {
+      kinds = {
+        name: rowStyle(17, true, th.ink, false),
+        spouse: rowStyle(14.5, false, th.soft, false),
+        dates: rowStyle(11.5, false, th.soft, false),
+        note: rowStyle(11.5, false, th.soft, true)
+      };
+      rowStyles.set(th, kinds);
+    }
+    return kinds;
+  }
+
+  // A row of a card: its text, measured in its kind's size and weight.
+  function row(s, style, th) {
+    return { s: s, w: textW(s, style.size, style.bold, th.font), style: style };
   }
 
   // The photos of a card without any, shared by all of them.
   var NO_PHOTOS = Object.freeze([]);
 
-  // The person's unions are looked up where they are used rather than gathered into a list: a
-  // large drawing makes thousands of cards, and each list would be garbage at once.
+  var rowsMade = [];
+
+  // The card of one person, looked up by id.
   function card(t, id, th, opt) {
-    var p = personOf(t, id), uids = listOf(p.unions), rows = [row(full(p), 17, true, th.ink)], photos = NO_PHOTOS;
-    var spousePhotos = null, i, u, s, photo;
+    var w = familyWalk(t, null, false), p = personOf(t, id);
+    meet(w, p, 0);
+    return cardOf(w, id, p, th, opt);
+  }
+
+  // The card of family member p, whom walk w met last: their unions are the walk's, looked up
+  // once for the card and the claim of their children alike.
+  function cardOf(w, id, p, th, opt) {
+    // The rows are gathered in one list that serves every card (emptying it would give away its
+    // room), and the card keeps a copy made to their number.
+    var kinds = rowStylesOf(th), rows = rowsMade, n = 0, photos = NO_PHOTOS, spousePhotos = null, i, s, photo;
+    rows[n++] = row(full(p), kinds.name, th);
     if (opt.spouses || opt.photos) {
-      for (i = 0; i < uids.length; i++) {
-        u = unionOf(t, uids[i]);
-        s = u && spouseIn(t, u);
+      for (i = 0; i < w.n; i++) {
+        s = spouseRecord(w, w.us[i]);
         if (!s) continue;
-        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows.push(row(full(s, true), 14.5, false, th.soft));
+        if (opt.spouses && (textOf(s.name) || textOf(s.honor))) rows[n++] = row(full(s, true), kinds.spouse, th);
         photo = opt.photos ? photoOf(s) : '';
         if (photo) (spousePhotos || (spousePhotos = [])).push(photo);
       }
     }
-    if (opt.dates && textOf(p.dates)) rows.push(row(textOf(p.dates), 11.5, false, th.soft));
-    if (opt.notes && textOf(p.note)) {
-      rows.push({ s: textOf(p.note), size: 11.5, bold: false, color: th.soft, italic: true, w: 0 });
-    }
+    if (opt.dates && textOf(p.dates)) rows[n++] = row(textOf(p.dates), kinds.dates, th);
+    if (opt.notes && textOf(p.note)) rows[n++] = row(textOf(p.note), kinds.note, th);
     if (opt.photos) {
       // The person's own photo first, then their spouses' in the order of the unions.
       photo = photoOf(p);
       if (photo) photos = spousePhotos ? [photo].concat(spousePhotos) : [photo];
       else if (spousePhotos) photos = spousePhotos;
     }
+    rows = rowsMade.slice(0, n);
     var widest = 0, h = 14;
     for (i = 0; i < rows.length; i++) {
-      var r = rows[i];
-      r.w = textW(r.s, r.size, r.bold, th.font);
-      if (r.w > widest) widest = r.w;
-      h += r.size * 1.32;
+      if (rows[i].w > widest) widest = rows[i].w;
+      h += rows[i].style.size * 1.32;
     }
     if (photos.length) h += 52;
-    var w = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
-    return { id: id, rows: rows, photos: photos, w: w, h: h };
+    var cw = Math.min(Math.max(widest + 26, 104, photos.length * 52 + 16), 240);
+    // lh, an entry's height in a list box, and clip, the photos' clip id, are set by their users.
+    return { id: id, rows: rows, photos: photos, w: cw, h: h, lh: 0, clip: '' };
   }
 
   function outline(th, gen) {
     return th.gens ? th.gens[gen % th.gens.length] : th.cardLine;
-  }
-
-  // The attributes of a row after its baseline depend only on its size, weight, slant and
-  // colour, so each combination is written once and reused: a large drawing then leaves far
-  // less garbage behind.
-  var rowAttrText = new Map();
-  function rowAttrs(r, italic) {
-    var bySize = rowAttrText.get(r.color);
-    if (!bySize) rowAttrText.set(r.color, bySize = new Map());
-    var kinds = bySize.get(r.size);
-    if (!kinds) bySize.set(r.size, kinds = []);
-    var k = (r.bold ? 1 : 0) + (italic ? 2 : 0);
-    return kinds[k] || (kinds[k] = '" font-size="' + num(r.size) + '"' + (r.bold ? ' font-weight="700"' : '') +
-      (italic ? ' font-style="italic"' : '') + ' fill="' + r.color + '" text-anchor="middle" direction="rtl"');
   }
 
   // The drawing is written as one text that each write* function takes, adds to and gives back:
@@ -215,11 +250,32 @@
   // text is used, where a list of pieces joined at the end took several times as long. The *SVG
   // functions give one piece's text alone.
 
-  function writeText(o, r, x, y, maxW, italic) {
-    o += '<text x="' + num(x) + '" y="' + one(y) + rowAttrs(r, italic && r.italic === true);
+  // The opening of a row's text element, kept by its attributes and place (a list box's rows
+  // stand at a few places, a card's at a few more), after the end of the row before if any.
+  var rowOpenings = [new TextTable(), new TextTable()];
+  function rowOpening(r, x, y, maxW, italic, after) {
+    var attrs = italic ? r.style.attrs : r.style.upright, openings = rowOpenings[after ? 1 : 0];
     // A row wider than the room is squeezed in rather than spilling over the frame.
-    if (r.w > maxW) o += ' textLength="' + num(maxW) + '" lengthAdjust="spacingAndGlyphs"';
-    o += '>' + esc(r.s) + '</text>';
+    if (r.w > maxW) {
+      return (after ? '</text>' : '') + '<text x="' + num(x) + '" y="' + one(y) + attrs + ' textLength="' + num(maxW) +
+        '" lengthAdjust="spacingAndGlyphs">';
+    }
+    return openings.get(attrs, x, y) ||
+      openings.set(attrs, x, y, (after ? '</text>' : '') + '<text x="' + num(x) + '" y="' + one(y) + attrs + '>');
+  }
+
+  // The rows of a card or list entry, centred on x, within maxW, from cur down: each baseline
+  // lead times its size below the end of the row before, which ends gap times its size below
+  // that. Closes the card's group too.
+  function writeRows(o, rows, x, cur, maxW, italic, lead, gap) {
+    for (var i = 0; i < rows.length; i++) {
+      var r = rows[i];
+      cur += r.style.size * lead;
+      o += rowOpening(r, x, cur, maxW, italic, i > 0);
+      o += esc(r.s);
+      cur += r.style.size * gap;
+    }
+    o += rows.length ? '</text></g>' : '</g>';
     return o;
   }
 
@@ -264,9 +320,17 @@
     return writeCard('', c, x, y, th, gen);
   }
 
-  function writeCard(o, c, x, y, th, gen) {
-    var line = outline(th, gen), w = num(c.w), h = num(c.h);
-    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y) + ')">';
+  // A card's markup from the end of its place to its first row: its shadow, frame and the
+  // style's marks, the same for every card of one size and outline colour.
+  var cardFrames = new Map();   // style -> its frames by outline, width and height
+  function cardFrame(c, th, line) {
+    var frames = cardFrames.get(th);
+    if (!frames) cardFrames.set(th, frames = new TextTable());
+    return frames.get(line, c.w, c.h) || frames.set(line, c.w, c.h, cardFrameText(c, th, line));
+  }
+
+  function cardFrameText(c, th, line) {
+    var w = num(c.w), h = num(c.h), o = ')">';
     if (th === THEMES.scroll) {
       o += '<rect x="2" y="3" width="' + w + '" height="' + h + '" rx="12" fill="#6b4318" opacity=".18"/>';
     }
@@ -276,68 +340,94 @@
         '" rx="9" fill="none" stroke="' + line + '" stroke-opacity=".35"/>';
     }
     if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    return o;
+  }
+
+  function writeCard(o, c, x, y, th, gen) {
+    var line = outline(th, gen);
+    o += '<g class="card" data-id="' + esc(c.id) + '" transform="translate(' + one(x) + ',' + one(y);
+    o += cardFrame(c, th, line);
     if (c.photos.length) o = writePhotos(o, c, line);
     // 12 above the first row, 52 for the photos, size x 1.32 per row: the height the card counted.
-    var cur = 8 + (c.photos.length ? 52 : 0) + 4;
-    for (var i = 0; i < c.rows.length; i++) {
-      var r = c.rows[i];
-      cur += r.size * 1.1;
-      o = writeText(o, r, c.w / 2, cur, c.w - 16, true);
-      cur += r.size * 0.22;
-    }
-    o += '</g>';
-    return o;
+    return writeRows(o, c.rows, c.w / 2, 8 + (c.photos.length ? 52 : 0) + 4, c.w - 16, true, 1.1, 0.22);
   }
 
   // The options of a list box's entries, made again only when the drawing's options differ.
   var listOptions = null;
 
   function listBox(t, ids, th, opt) {
+    var recs = [];
+    for (var i = 0; i < ids.length; i++) recs.push(personOf(t, ids[i]));
+    return listBoxOf(familyWalk(t, null, false), ids, recs, ids.length, 0, th, opt);
+  }
+
+  // The list box of the first count of ids, of generation gen, whose records are recs; walk w
+  // meets each of them.
+  function listBoxOf(w, ids, recs, count, gen, th, opt) {
     if (!listOptions || listOptions.spouses !== opt.spouses || listOptions.dates !== opt.dates) {
       listOptions = { spouses: opt.spouses, dates: opt.dates };
     }
-    var o = listOptions, cards = [], w = 110, h = 10;
-    for (var i = 0; i < ids.length; i++) {
-      var c = card(t, ids[i], th, o), lh = 0;
-      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].size * 1.25;
+    var o = listOptions, cards = new Array(count), lw = 110, h = 10;
+    for (var i = 0; i < count; i++) {
+      meet(w, recs[i], gen);
+      var c = cardOf(w, ids[i], recs[i], th, o), lh = 0;
+      for (var j = 0; j < c.rows.length; j++) lh += c.rows[j].style.size * 1.25;
       c.lh = lh + 8;
-      if (c.w > w) w = c.w;
+      if (c.w > lw) lw = c.w;
       h += c.lh;
-      cards.push(c);
+      cards[i] = c;
     }
-    return { list: true, ids: ids.slice(), cards: cards, w: w, h: h + 4 };
+    return { list: true, ids: ids.slice(0, count), cards: cards, w: lw, h: h + 4 };
   }
 
   function listSVG(L, x, y, th, gen) {
     return writeList('', L, x, y, th, gen);
   }
 
-  function writeList(o, L, x, y, th, gen) {
-    var line = outline(th, gen), w = num(L.w);
-    o += '<g transform="translate(' + one(x) + ',' + one(y) + ')">' +
-      '<rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
+  // A list box's markup from the end of its place to its first entry.
+  var listFrames = new Map();   // style -> its frames by outline, width and height
+  function listFrame(L, th, line) {
+    var frames = listFrames.get(th);
+    if (!frames) listFrames.set(th, frames = new TextTable());
+    var text = frames.get(line, L.w, L.h);
+    if (text) return text;
+    var w = num(L.w);
+    text = ')"><rect x="0" y="0" width="' + w + '" height="' + num(L.h) + '" rx="12" fill="' + th.card +
       '" stroke="' + line + '" stroke-width="1.6"/>';
-    if (th.gens) o += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    if (th.gens) text += '<rect x="0" y="0" width="' + w + '" height="5" rx="2.5" fill="' + line + '"/>';
+    return frames.set(line, L.w, L.h, text);
+  }
+
+  // The rule above an entry that starts cur down a list box lw wide, and the start of the entry.
+  var listRules = new TextTable();
+  function listRule(lw, cur, line) {
+    return listRules.get(line, lw, cur) || listRules.set(line, lw, cur, '<line x1="12" y1="' + num(cur - 2) +
+      '" x2="' + num(lw - 12) + '" y2="' + num(cur - 2) + '" stroke="' + line + '" stroke-opacity=".3"/>' +
+      ENTRY_START);
+  }
+
+  var ENTRY_START = '<g class="card" data-id="';
+
+  // The end of an entry's opening tag and the box that outlines it when selected.
+  var entryBoxes = new TextTable();
+  function entryBox(lw, cur, lh) {
+    return entryBoxes.get(lw, cur, lh) || entryBoxes.set(lw, cur, lh, '"><rect x="4" y="' + num(cur - 3) +
+      '" width="' + num(lw - 8) + '" height="' + num(lh) + '" rx="7" fill="transparent" class="box"/>');
+  }
+
+  function writeList(o, L, x, y, th, gen) {
+    var line = outline(th, gen);
+    o += '<g transform="translate(' + one(x) + ',' + one(y);
+    o += listFrame(L, th, line);
     var cur = 8;
     for (var i = 0; i < L.cards.length; i++) {
       var c = L.cards[i];
-      if (i) {
-        o += '<line x1="12" y1="' + num(cur - 2) + '" x2="' + num(L.w - 12) + '" y2="' + num(cur - 2) +
-          '" stroke="' + line + '" stroke-opacity=".3"/>';
-      }
-      o += '<g class="card" data-id="' + esc(c.id) + '"><rect x="4" y="' + num(cur - 3) + '" width="' +
-        num(L.w - 8) + '" height="' + num(c.lh) + '" rx="7" fill="transparent" class="box"/>';
-      var cur2 = cur;
-      for (var j = 0; j < c.rows.length; j++) {
-        var r = c.rows[j];
-        cur2 += r.size * 1.05;
-        o = writeText(o, r, L.w / 2, cur2, L.w - 16, false);
-        cur2 += r.size * 0.2;
-      }
-      o += '</g>';
+      o += i ? listRule(L.w, cur, line) : ENTRY_START;
+      o += esc(c.id);
+      o += entryBox(L.w, cur, c.lh);
+      o = writeRows(o, c.rows, L.w / 2, cur, L.w - 16, false, 1.05, 0.2);
       cur += c.lh;
     }
     o += '</g>';
     return o;
   }
-

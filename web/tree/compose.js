@@ -91,10 +91,11 @@
     return out;
   }
 
-  function footerSVG(t, th, W, H, opt, extra) {
+  // tally: the layout's count of the family, when it made one.
+  function footerSVG(t, th, W, H, opt, extra, tally) {
     var fy = H - 41, mid = num(W / 2), out = '';
     if (opt.stats) {
-      var n = count(t), line = peopleText(n.people) + ' · ' + gensText(n.gens);
+      var n = tally || count(t), line = peopleText(n.people) + ' · ' + gensText(n.gens);
       if (extra.date) line += ' · ' + extra.date;
       out += '<text x="' + mid + '" y="' + num(fy - 18) + '" font-size="15" fill="' + th.soft +
         '" text-anchor="middle" direction="rtl">' + esc(line) + '</text>';
@@ -146,7 +147,7 @@
         '" height="' + H + '" viewBox="0 0 ' + W + ' ' + H + '" font-family="' + esc(th.font) + '" direction="rtl">',
       deco: ornaments(th, W, H, style) + titleSVG(th, style, W, title, sub, size, titleW),
       group: '<g transform="translate(' + one(ox) + ',' + one(oy) + ')">',
-      foot: footerSVG(t, th, W, H, opt, extra)
+      foot: footerSVG(t, th, W, H, opt, extra, L.count)
     };
   }
 

@@ -12,46 +12,56 @@
   }
 
   function buildNodesMarking(t, th, opt, seen) {
-    var nodes = [], genH = [], ids = [];
+    var w = familyWalk(t, seen, opt.stats), nodes = [], genH = [];
     seen.add(t.root);
-    // Nodes still to be filled in, with their person ids ("" for a list box, made complete).
-    var todo = [treeNode(null, 0)], todoIds = [t.root];
+    // Nodes still to be filled in, with their people's ids and records (a list box is complete).
+    var todo = [treeNode(null, 0)], todoIds = [t.root], todoRecs = [w.people[t.root]];
     while (todo.length) {
-      var n = todo.pop(), id = todoIds.pop();
+      var n = todo.pop(), id = todoIds.pop(), p = todoRecs.pop();
       nodes.push(n);
       if (n.c) continue;
-      n.c = card(t, id, th, opt);
+      meet(w, p, n.gen);
+      n.c = cardOf(w, id, p, th, opt);
       if (!(genH[n.gen] >= n.c.h)) genH[n.gen] = n.c.h;
-      ids.length = 0;
-      claimKids(t, id, seen, ids);
-      var gen = n.gen + 1, i;
-      if (opt.compact && ids.length >= 2 && !anyListsKids(t, ids)) {
-        n.kids.push(treeNode(listBox(t, ids, th, opt), gen));
+      claim(w);
+      var gen = n.gen + 1, found = w.found, i;
+      if (opt.compact && found >= 2 && !anyListsKids(w)) {
+        n.kids = [treeNode(listBoxOf(w, w.kids, w.kidRecs, found, gen, th, opt), gen)];
         todo.push(n.kids[0]);
         todoIds.push('');
+        todoRecs.push(null);
         continue;
       }
-      for (i = 0; i < ids.length; i++) n.kids.push(treeNode(null, gen));
-      for (i = ids.length - 1; i >= 0; i--) {
+      n.kids = new Array(found);
+      for (i = 0; i < found; i++) n.kids[i] = treeNode(null, gen);
+      for (i = found - 1; i >= 0; i--) {
         todo.push(n.kids[i]);
-        todoIds.push(ids[i]);
+        todoIds.push(w.kids[i]);
+        todoRecs.push(w.kidRecs[i]);
       }
     }
-    return { nodes: nodes, genH: genH };
+    return { nodes: nodes, genH: genH, count: tallyOf(w) };
   }
 
   // Every member a node will get, present from the start so that all nodes share one shape.
+  // A node with children gets a list of its own, made to their number.
   function treeNode(c, gen) {
-    return { c: c, gen: gen, kids: [], w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
+    return { c: c, gen: gen, kids: NO_KIDS, w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
   }
 
-  // Whether any of these people lists a child in any union, whether or not the child exists.
-  function anyListsKids(t, ids) {
-    for (var i = 0; i < ids.length; i++) {
-      var p = personOf(t, ids[i]), uids = listOf(p && p.unions);
+  // The children and rows of every node without children, shared by all of them.
+  var NO_KIDS = Object.freeze([]), NO_ROWS = Object.freeze([]);
+
+  // Whether any of the children the walk claimed last lists a child in any union, whether or not
+  // the child exists.
+  function anyListsKids(w) {
+    var unions = w.unions;
+    for (var i = 0; i < w.found; i++) {
+      var uids = w.kidRecs[i].unions;
+      if (!Array.isArray(uids)) continue;
       for (var j = 0; j < uids.length; j++) {
-        var u = unionOf(t, uids[j]);
-        if (u && listOf(u.kids).length) return true;
+        var uid = uids[j], u = typeof uid === 'string' && own(unions, uid) ? unions[uid] : null;
+        if (isRecord(u) && listOf(u.kids).length) return true;
       }
     }
     return false;
@@ -70,15 +80,18 @@
       var n = nodes[i], K = n.kids.length, j, r;
       if (!K) {
         if (perAt[i] !== 0) {
-          n.w = n.c.w; n.h = slotH(n, genH); n.rows = []; n.sp = 0; n.inner = 0;
+          n.w = n.c.w; n.h = slotH(n, genH); n.rows = NO_ROWS; n.sp = 0; n.inner = 0;
           perAt[i] = 0;
         }
         continue;
       }
       var per = m ? Math.ceil(K / Math.ceil(K / m)) : K;
       if (perAt[i] !== per) {
-        n.rows = [];
-        for (j = 0; j < K; j += per) n.rows.push({ kids: n.kids.slice(j, j + per), w: 0, h: 0, top: 0 });
+        // One row holds the node's own list of children, which nothing changes.
+        n.rows = new Array(Math.ceil(K / per));
+        for (j = 0; j < K; j += per) {
+          n.rows[j / per] = { kids: per >= K ? n.kids : n.kids.slice(j, j + per), w: 0, h: 0, top: 0 };
+        }
         perAt[i] = per;
       }
       var inner = 0, h = slotH(n, genH);
@@ -159,7 +172,7 @@
     var b = buildNodes(t, th, opt);
     chooseLimit(b.nodes, b.genH, opt);
     place(b.nodes, b.genH);
-    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h };
+    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h, count: b.count };
   }
 
   // Likewise the attributes of every connector of one style, remade when the style changes.
@@ -179,45 +192,43 @@
     return writeEdges('', n, th, fy);
   }
 
-  // "x,y" of a connector point, y through fy (which turns the drawing upside down or not).
-  function writePoint(o, x, y, fy) {
-    o += one(x) + ',' + one(fy(y));
-    return o;
-  }
-
-  function writeSegment(o, x1, y1, x2, y2, th, fy) {
-    o += '<path d="M';
-    o = writePoint(o, x1, y1, fy);
-    o += ' L';
-    o = writePoint(o, x2, y2, fy);
-    o += connectorEnd(th);
-    return o;
+  // A connector's path data is written in pieces that its neighbours share: the children of one
+  // row have one top, so the texts of the heights are made once a row, and each child adds only
+  // its own x. ",y" of the height y through fy (which turns the drawing upside down or not), then
+  // the text that follows it.
+  function heightThen(y, fy, next) {
+    return ',' + one(fy(y)) + next;
   }
 
   function writeEdges(o, n, th, fy) {
-    if (!n.kids.length) return o;
-    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, i, k, cx;
+    var kids = n.kids;
+    if (!kids.length) return o;
+    var px = n.x + n.c.w / 2, pb = n.y + n.c.h, end = connectorEnd(th), i, k, cx, top = 0, toMid = '', toTop = '';
     if (n.rows.length === 1) {
-      var joint = th.curve ? ' C' : ' L', between = th.curve ? ' ' : ' L';
-      for (i = 0; i < n.kids.length; i++) {
-        k = n.kids[i]; cx = k.x + k.c.w / 2;
-        var mid = (pb + k.y) / 2;
-        o += '<path d="M';
-        o = writePoint(o, px, pb, fy);
-        o += joint;
-        o = writePoint(o, px, mid, fy);
-        o += between;
-        o = writePoint(o, cx, mid, fy);
-        o += between;
-        o = writePoint(o, cx, k.y, fy);
-        o += connectorEnd(th);
+      // M parent's foot, then through the height halfway down to the child's top: curved or square.
+      var joint = th.curve ? ' C' : ' L', between = th.curve ? ' ' : ' L', start = '';
+      for (i = 0; i < kids.length; i++) {
+        k = kids[i];
+        if (i === 0 || k.y !== top) {
+          top = k.y;
+          var mid = (pb + top) / 2;
+          start = '<path d="M' + one(px) + heightThen(pb, fy, joint) + one(px) + heightThen(mid, fy, between);
+          toMid = heightThen(mid, fy, between);
+          toTop = heightThen(top, fy, end);
+        }
+        cx = one(k.x + k.c.w / 2);
+        o += start;
+        o += cx;
+        o += toMid;
+        o += cx;
+        o += toTop;
       }
       return o;
     }
     // Several rows: a drop from the parent, a spine down its lane and one bar per row.
     var first = n.rows[0].top - GAP_Y / 2, last = n.rows[n.rows.length - 1].top - GAP_Y / 2;
-    o = writeSegment(o, px, pb, px, first, th, fy);
-    o = writeSegment(o, n.spineX, first, n.spineX, last, th, fy);
+    o = writeSegment(o, px, pb, px, first, end, fy);
+    o = writeSegment(o, n.spineX, first, n.spineX, last, end, fy);
     for (var j = 0; j < n.rows.length; j++) {
       var r = n.rows[j], bar = r.top - GAP_Y / 2, lo = n.spineX, hi = n.spineX;
       if (j === 0) { lo = Math.min(lo, px); hi = Math.max(hi, px); }
@@ -226,13 +237,27 @@
         if (cx < lo) lo = cx;
         if (cx > hi) hi = cx;
       }
-      o = writeSegment(o, lo, bar, hi, bar, th, fy);
+      o = writeSegment(o, lo, bar, hi, bar, end, fy);
+      // A drop from the bar to each child.
+      var fromBar = heightThen(bar, fy, ' L');
       for (i = 0; i < r.kids.length; i++) {
         k = r.kids[i];
-        cx = k.x + k.c.w / 2;
-        o = writeSegment(o, cx, bar, cx, k.y, th, fy);
+        if (i === 0 || k.y !== top) {
+          top = k.y;
+          toTop = heightThen(top, fy, end);
+        }
+        cx = one(k.x + k.c.w / 2);
+        o += '<path d="M';
+        o += cx;
+        o += fromBar;
+        o += cx;
+        o += toTop;
       }
     }
     return o;
   }
 
+  function writeSegment(o, x1, y1, x2, y2, end, fy) {
+    o += '<path d="M' + one(x1) + heightThen(y1, fy, ' L') + one(x2) + heightThen(y2, fy, end);
+    return o;
+  }

@@ -1,20 +1,25 @@
   // ----- fan layout -----
 
   function layoutFan(t, th, opt) {
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks();
-    var top = fanNode(t, t.root, 0, th, o), nodes = [top], pids = [t.root], ids = [], i, j, n, k;
+    // This walk's order is not FT.walk's: a child listed under two parents may go to the other one,
+    // and so to another generation. The footer's count is therefore FT.count's own, not this walk's.
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, false);
+    var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
     try {
       seen.add(t.root);
       for (i = 0; i < nodes.length; i++) {
         n = nodes[i];
-        ids.length = 0;
-        claimKids(t, pids[i], seen, ids);
-        for (j = 0; j < ids.length; j++) {
-          k = fanNode(t, ids[j], n.gen + 1, th, o);
-          n.kids.push(k);
+        meet(w, recs[i], n.gen);
+        n.c = cardOf(w, pids[i], recs[i], th, o);
+        claim(w);
+        if (w.found) n.kids = new Array(w.found);
+        for (j = 0; j < w.found; j++) {
+          k = fanNode(n.gen + 1);
+          n.kids[j] = k;
           nodes.push(k);
-          pids.push(ids[j]);
+          pids.push(w.kids[j]);
+          recs.push(w.kidRecs[j]);
         }
       }
     } finally {
@@ -74,8 +79,9 @@
     return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
   }
 
-  function fanNode(t, id, gen, th, o) {
-    return { c: card(t, id, th, o), gen: gen, kids: [], leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+  // The card is made when the walk meets the person, the list of children when they are claimed.
+  function fanNode(gen) {
+    return { c: null, gen: gen, kids: NO_KIDS, leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
   }
 
   function writeFan(o, L, th) {

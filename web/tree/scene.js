@@ -96,7 +96,7 @@
           c = card(t, id, th, plain);
           c.lh = old.lh;
           if (c.w !== old.w || c.rows.length !== old.rows.length) same = false;
-          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].size !== old.rows[r].size) same = false;
+          for (var r = 0; r < c.rows.length && same; r++) if (c.rows[r].style.size !== old.rows[r].style.size) same = false;
           if (!same) resized = true;
           c = same ? replaced(remade.get(p) || n.c, k, c) : listBox(t, n.c.ids, th, opt);
         }
@@ -114,7 +114,7 @@
       for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
       chooseLimit(nodes, genH, opt);
       place(nodes, genH);
-      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h }), t, extra);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count }), t, extra);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
