@@ -291,6 +291,57 @@ test('the remembered tree reopens; one deleted outside the program leaves the st
   }
 });
 
+test('the remembered tree opens with one request each for the state and the tree, the start screen never in between', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await saveTree(host, 'משפחת לוי', ['לוי', 'גרשון', 'קהת']);
+    await host.call('/api/prefs', { last: id });
+    // Whether the start screen was ever laid out, looked at on every change of the page and frame.
+    await page.addInitScript(() => {
+      window.startShown = false;
+      const look = () => {
+        const start = document.getElementById('start');
+        if (start && start.getClientRects().length) window.startShown = true;
+      };
+      new MutationObserver(look).observe(document, { childList: true, subtree: true, attributes: true });
+      const frame = () => { look(); requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+    });
+    const asked = [];
+    page.on('request', (r) => { if (r.url().includes('/api/')) asked.push(new URL(r.url()).pathname); });
+    await page.reload();
+    // The drawing first, then the people list and the chosen person's details.
+    await page.waitForSelector('#canvas svg');
+    await page.waitForSelector('#list .li');
+    assert.strictEqual(await page.textContent('#det h2'), 'לוי');
+    assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 3 נפשות · 2 דורות');
+    assert.strictEqual(await page.isHidden('#busy'), true);
+    assert.strictEqual(await page.evaluate(() => window.startShown), false);
+    assert.deepStrictEqual(asked.filter((p) => p === '/api/state' || p === '/api/tree'), ['/api/state', '/api/tree']);
+  } finally {
+    await ed.close();
+  }
+});
+
+test('a remembered tree that cannot be read leaves the start screen with its trees, and says why', async () => {
+  const ed = await openEditor();
+  const { page, host } = ed;
+  try {
+    const id = await saveTree(host, 'משפחת לוי', ['לוי']);
+    await host.call('/api/prefs', { last: id });
+    await page.route('**/api/tree', (route) => route.fulfill({ status: 400, body: 'הקובץ פגום\n' }));
+    await page.reload();
+    assert.deepStrictEqual(await nextToast(page), { text: 'הקובץ פגום', bad: true });
+    assert.strictEqual(await page.isHidden('#start'), false);
+    assert.strictEqual(await page.isHidden('#work'), true);
+    assert.strictEqual(await page.isHidden('#busy'), true);
+    assert.strictEqual(await page.$$eval('#trees .tcard', (cards) => cards.length), 1);
+  } finally {
+    await ed.close();
+  }
+});
+
 test('a tree file missing members opens cleanly and keeps what it has', async () => {
   const ed = await openEditor();
   const { page, host } = ed;

@@ -55,20 +55,23 @@
     $('redoBtn').hidden = !S.redo.length;
   }
 
-  function showTree(tree) {
+  // `drawingFirst`: the tree is being opened, and its drawing goes in before its people list and
+  // details (see drawAll).
+  function showTree(tree, drawingFirst) {
     forgetAdded();
     S.tree = tree;
     resetFind();
     if (!S.sel || !own(tree.people, S.sel)) S.sel = tree.root || '';
     $('start').hidden = true;
     $('work').hidden = false;
+    document.documentElement.classList.remove('opening');
     $('homeBtn').hidden = false;
     $('outBtn').hidden = false;
     $('calBtn').hidden = false;
     $('treeBtn').hidden = false;
     markHistory();
     call('/api/prefs', { last: tree.id }).catch(function () {});
-    drawAll(true);
+    drawAll(true, drawingFirst);
   }
 
   function own(obj, key) {
@@ -236,8 +239,29 @@
       FT.gensText(n.gens);
   }
 
-  function drawAll(fit) {
+  // With `drawingFirst` (a tree just opened, nothing of it in the page yet) the drawing is put in
+  // and painted first, and the people list and the details follow once that frame is out: a large
+  // family's drawing shows sooner, and the stage's size does not depend on the side column's
+  // contents. Every other redraw changes all parts in one step, so nothing shows half changed.
+  function drawAll(fit, drawingFirst) {
     var started = performance.now();
+    if (drawingFirst) {
+      measureStage();
+      drawSummary(true);
+      markControls();
+      drawPreview(fit);
+      lastDrawMs = performance.now() - started;
+      var tree = S.tree;
+      afterFrame(function () {
+        if (S.tree !== tree) return;
+        var sideStarted = performance.now();
+        measureList();
+        drawList();
+        drawDetails();
+        lastDrawMs += performance.now() - sideStarted;
+      });
+      return;
+    }
     measureSides();
     drawSummary(true);
     markControls();

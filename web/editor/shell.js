@@ -36,11 +36,16 @@
   }
 
   function call(path, body, raw) {
-    return fetch(path, {
+    return answerOf(fetch(path, {
       method: 'POST',
       headers: { 'X-Token': TOKEN, 'Content-Type': 'application/json' },
       body: raw ? body : body === undefined || body === null ? '{}' : JSON.stringify(body)
-    }).then(function (res) {
+    }));
+  }
+
+  // The value a reply carries, or a failure that carries the reply's own text.
+  function answerOf(reply) {
+    return reply.then(function (res) {
       if (res.ok) return res.json();
       return res.text().then(function (text) {
         throw new Error(text.trim() || 'שגיאה');
@@ -90,6 +95,19 @@
     return new Promise(function (resolve) {
       requestAnimationFrame(function () { requestAnimationFrame(function () { resolve(); }); });
     });
+  }
+
+  // Runs `work` once the next frame is painted; in a window that paints no frames (hidden), soon
+  // all the same.
+  function afterFrame(work) {
+    var done = false;
+    function once() {
+      if (done) return;
+      done = true;
+      work();
+    }
+    requestAnimationFrame(function () { setTimeout(once, 0); });
+    setTimeout(once, 100);
   }
 
   // A step the user would wait on: when `slow`, the busy layer says what is happening and is painted

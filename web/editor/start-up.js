@@ -3,8 +3,8 @@
   var PING_EVERY = 10000;
 
   function startUp() {
-    // Asked first, so the host answers while the page wires itself.
-    var state = call('/api/state');
+    // Asked by the page's head, so the host answered while the page was read and wired.
+    var state = answerOf(EARLY.state);
     $('maker').href = makerAddress();
     bindAsk();
     bindDialogs();
@@ -28,10 +28,19 @@
       S.prefs = state.prefs && typeof state.prefs === 'object' && !Array.isArray(state.prefs) ? state.prefs : {};
       S.trees = Array.isArray(state.trees) ? state.trees : [];
       var remembered = state.last && S.trees.some(function (h) { return h.id === state.last; });
-      if (remembered) openTree(state.last);
-      else showStart();
+      if (remembered) {
+        openTree(state.last, EARLY.tree.then(function (asked) {
+          return asked && asked.id === state.last ? answerOf(asked.answer) : call('/api/tree', { id: state.last });
+        }));
+      } else {
+        showStart();
+      }
       if (!state.accepted) openAbout(true);
-    }).catch(fail);
+    }).catch(function (err) {
+      // The start screen waits for the state, so that a tree opened at once never shows it first.
+      $('start').hidden = false;
+      fail(err);
+    });
   }
 
   startUp();

@@ -18,6 +18,7 @@
     S.sel = '';
     $('start').hidden = false;
     $('work').hidden = true;
+    document.documentElement.classList.remove('opening');
     $('homeBtn').hidden = true;
     $('undoBtn').hidden = true;
     $('redoBtn').hidden = true;
@@ -134,16 +135,21 @@
     }).catch(fail);
   }
 
-  function openTree(id) {
+  // `asked`, when given, is the tree's answer already on its way.
+  function openTree(id, asked) {
     return flush().then(function () {
       busy('פותחים…');
-      return call('/api/tree', { id: id });
+      return asked || call('/api/tree', { id: id });
     }).then(function (tree) {
       // The layer that says the tree is opening stays up until it is drawn.
       clearUndo();
-      showTree(completeTree(tree));
+      showTree(completeTree(tree), true);
       busy();
-    }).catch(fail);
+    }).catch(function (err) {
+      // The tree named on loading could not be read: the start screen, not an empty window.
+      if (!S.tree && $('start').hidden) showStart();
+      fail(err);
+    });
   }
 
   // A stored or imported file may lack members the page reads without checking: fill in what a
