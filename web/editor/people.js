@@ -20,7 +20,9 @@
     box: null,                // the element that holds the rows, as high as all of them
     els: new Map(),           // id -> { el, shown, index, top } of every row in the page
     scrollTo: '',             // the member whose row to bring into view once the hidden list shows
-    memberOf: new Map()       // spouse id -> the family member of their union, as FT.spouseOf says
+    memberOf: new Map(),      // spouse id -> the family member of their union, as FT.spouseOf says
+    tree: null                // the tree these rows are of: a tree just opened has its list made a
+                              // frame after its drawing, and until then the rows are another's
   };
 
   // The list's height and scroll, read before a redraw changes the page and whenever the list
@@ -65,6 +67,7 @@
       list.addEventListener('scroll', again);
       list.addEventListener('keydown', rowKey);
       new ResizeObserver(function () {
+        if (peopleRows.tree !== S.tree) return;
         measureList();
         var index = peopleRows.at.get(peopleRows.scrollTo);
         if (listView.h && index !== undefined) scrollToRow(index);
@@ -84,6 +87,7 @@
   function orderRows() {
     var walked = S.tree ? FT.walk(S.tree) : [];
     var n = walked.length;
+    peopleRows.tree = S.tree;
     peopleRows.ids = new Array(n);
     peopleRows.gens = new Array(n);
     peopleRows.two = new Uint8Array(n);
@@ -155,7 +159,7 @@
   // Makes the page hold the rows in view, and the row that has the focus wherever it stands. A row
   // already in the page that shows the same stays as it is.
   function putRows() {
-    if (!peopleRows.box || !S.tree) return;
+    if (!peopleRows.box || !S.tree || peopleRows.tree !== S.tree) return;
     var range = rowsInView();
     var wanted = [];
     for (var i = range[0]; i < range[1]; i++) wanted.push(i);
