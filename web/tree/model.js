@@ -303,15 +303,13 @@
     var ids = [root];
     var recs = [people[root]];
     var gens = [0];
-    var kids = [];
-    var kidRecs = [];
     while (ids.length) {
       var id = ids.pop();
       var gen = gens.pop();
       var uids = recs.pop().unions;
       out.push({ id: id, gen: gen });
       if (!Array.isArray(uids)) continue;
-      var found = 0;
+      var first = ids.length;
       for (var i = 0; i < uids.length; i++) {
         var ks = typeof uids[i] === 'string' ? kidsOfUnion(ownRecord(unions, uids[i])) : null;
         if (ks === null) continue;
@@ -319,18 +317,29 @@
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
           if (rec !== null && seen.add(k, rec)) {
-            kids[found] = k;
-            kidRecs[found++] = rec;
+            ids.push(k);
+            recs.push(rec);
+            gens.push(gen + 1);
           }
         }
       }
-      for (var m = found - 1; m >= 0; m--) {
-        ids.push(kids[m]);
-        recs.push(kidRecs[m]);
-        gens.push(gen + 1);
-      }
+      takeInOrder(ids, recs, first);
     }
     return out;
+  }
+
+  // The children just pushed from first on, turned around in ids and (when given) recs, so that the
+  // stack gives them back in the order they were claimed.
+  function takeInOrder(ids, recs, first) {
+    for (var a = first, z = ids.length - 1; a < z; a++, z--) {
+      var id = ids[a];
+      ids[a] = ids[z];
+      ids[z] = id;
+      if (recs === null) continue;
+      var rec = recs[a];
+      recs[a] = recs[z];
+      recs[z] = rec;
+    }
   }
 
   // The union's list of children, or null when u is no union or its kids no list.
@@ -408,13 +417,12 @@
     var gens = [0];
     var most = 0;
     var spouses = [];
-    var kidRecs = [];
     while (recs.length) {
       var gen = gens.pop();
       var uids = recs.pop().unions;
       if (gen >= most) most = gen + 1;
       if (!Array.isArray(uids)) continue;
-      var found = 0;
+      var first = recs.length;
       for (var i = 0; i < uids.length; i++) {
         var u = typeof uids[i] === 'string' ? ownRecord(unions, uids[i]) : null;
         if (u === null) continue;
@@ -424,13 +432,13 @@
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
-          if (rec !== null && counted.add(k, rec)) kidRecs[found++] = rec;
+          if (rec !== null && counted.add(k, rec)) {
+            recs.push(rec);
+            gens.push(gen + 1);
+          }
         }
       }
-      for (var m = found - 1; m >= 0; m--) {
-        recs.push(kidRecs[m]);
-        gens.push(gen + 1);
-      }
+      takeInOrder(recs, null, first);
     }
     // Added only after the walk, which must not take a spouse for a family member already met.
     for (var j = 0; j < spouses.length; j++) counted.add(spouses[j], ownRecord(people, spouses[j]));
