@@ -305,7 +305,7 @@ async function main() {
       await page.waitForTimeout(300);
       console.log('  in the fan, seen whole:');
       await move(page, 'drag', 2);
-      await page.click('#list .li >> nth=8');   // a person chosen: their card shown, readable
+      await page.click('#found .li >> nth=1');   // a person found: their card shown, readable
       await page.waitForTimeout(500);
       console.log('  in the fan, at a readable size:');
       await move(page, 'drag', 2);
