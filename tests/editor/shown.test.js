@@ -31,6 +31,14 @@ async function drag(page, dx, dy) {
   await page.mouse.up();
 }
 
+// The tree as the host stores it, kept in the page as window.__tree for drawing it whole.
+function storedIntoPage(page, id) {
+  return page.evaluate(async (id) => {
+    const r = await fetch('/api/tree', { method: 'POST', headers: { 'X-Token': document.documentElement.innerHTML.match(/TOKEN = '([0-9a-f]{48})'/)[1] }, body: JSON.stringify({ id }) });
+    window.__tree = await r.text();
+  }, id);
+}
+
 describe('the preview of a large family', () => {
   let ed, tree, credit, plain;
   before(async () => {
@@ -47,7 +55,7 @@ describe('the preview of a large family', () => {
 
   // The preview's drawing as it is in the page and the whole drawing, each shown at 1:1 on a page
   // of its own, photographed over the part of the drawing that the stage shows.
-  async function compareInView(what) {
+  async function compareInView(what, shades = 3) {
     const { page } = ed;
     const v = await view(page);
     const got = await page.evaluate((credit) => {
@@ -64,10 +72,13 @@ describe('the preview of a large family', () => {
     const x1 = Math.min(whole[0], Math.ceil((got.W - v.panX) / v.zoom)), y1 = Math.min(whole[1], Math.ceil((got.H - v.panY) / v.zoom));
     assert.ok(x1 > x0 && y1 > y0, what + ': the view shows part of the drawing');
     const shots = [];
+    // A page the size of the region, the drawing placed so that the region fills it: a fan's
+    // drawing is too large for a page of its whole size.
     for (const svg of [got.culled, got.whole]) {
-      await plain.page.setViewportSize({ width: whole[0], height: whole[1] });
-      await plain.page.setContent('<!doctype html><html dir="rtl"><body style="margin:0">' + svg + '</body></html>');
-      shots.push(await plain.page.screenshot({ clip: { x: x0, y: y0, width: x1 - x0, height: y1 - y0 } }));
+      await plain.page.setViewportSize({ width: x1 - x0, height: y1 - y0 });
+      await plain.page.setContent('<!doctype html><html dir="rtl"><body style="margin:0;overflow:hidden">' +
+        '<div style="position:absolute;left:' + -x0 + 'px;top:' + -y0 + 'px">' + svg + '</div></body></html>');
+      shots.push(await plain.page.screenshot());
     }
     const diff = await plain.page.evaluate(async (urls) => {
       const pixels = async (url) => {
@@ -84,16 +95,13 @@ describe('the preview of a large family', () => {
     }, shots.map((b) => 'data:image/png;base64,' + b.toString('base64')));
     // The paper grain is a noise filter over the whole page, rasterised in tiles that fall
     // differently on the two pages: it may differ by a shade; a missing line or letter differs by far more.
-    assert.ok(diff.same && diff.most <= 3, what + ': the preview shows what the whole drawing shows there (' + diff.most + ')');
+    assert.ok(diff.same && diff.most <= shades, what + ': the preview shows what the whole drawing shows there (' + diff.most + ')');
     return got.culled.length / got.whole.length;
   }
 
   test('at 1:1 and closer, over regions across the drawing, the page holds what the whole drawing shows', async () => {
     const { page } = ed;
-    await page.evaluate(async (id) => {
-      const r = await fetch('/api/tree', { method: 'POST', headers: { 'X-Token': document.documentElement.innerHTML.match(/TOKEN = '([0-9a-f]{48})'/)[1] }, body: JSON.stringify({ id }) });
-      window.__tree = await r.text();
-    }, tree.id);
+    await storedIntoPage(page, tree.id);
     await pick(page, 'בן משפחה 0 כהן');
     // The person list's selection brings the root to a readable size: from there to 1:1 and beyond.
     const shares = [];
@@ -170,5 +178,24 @@ describe('the preview of a large family', () => {
     const fresh = await page.evaluate(() => Array.from(document.querySelectorAll('#canvas g.tree > *')).filter((e) => !e.__old)
       .map((e) => e.getAttribute('data-id') || e.tagName));
     assert.deepStrictEqual(fresh, [idOf(tree, 'בן משפחה 3 כהן')]);
+  });
+
+  // A fan's outer rings are tens of thousands of units long: the page holds only the part of each
+  // in view, with its dashes where the whole ring has them.
+  test('a fan\'s long rings are put in as the part in view, dashed as the whole drawing dashes them', async () => {
+    const { page } = ed;
+    await page.click('#layoutChips [data-v="fan"]');
+    await page.waitForFunction(() => document.getElementById('saveMark').textContent === 'נשמר');
+    await storedIntoPage(page, tree.id);
+    await pick(page, 'בן משפחה 155 כהן');
+    const cut = () => page.evaluate(() => document.querySelectorAll('#canvas path[stroke-dashoffset]').length);
+    assert.ok(await cut() > 0, 'a ring in view is cut to it');
+    // The fan's curves come out a few shades apart on the two pages whether or not a ring is cut
+    // (5 at most, measured with the rings whole); a dash out of place differs by over 20.
+    await compareInView('a card on the outer ring', 8);
+    for (const [dx, dy] of [[-500, 200], [700, -300]]) {
+      await drag(page, dx, dy);
+      await compareInView('the fan dragged by ' + dx + ',' + dy, 8);
+    }
   });
 });

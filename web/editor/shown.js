@@ -137,7 +137,7 @@
       shown.grid.wide.forEach(function (i) {
         var p = s.pieces[i];
         if (p.x <= a.x1 && p.x + p.w >= a.x0 && p.y <= a.y1 && p.y + p.h >= a.y0) {
-          wanted.push({ key: p.key, order: i - s.pieces.length, svg: pieceSVG(p) });
+          wanted.push({ key: p.key, order: i - s.pieces.length, svg: p.kind === 'ring' ? ringSketch(p) : pieceSVG(p) });
         }
       });
       partsIn(shown.grid, shown.area).forEach(function (k) {
@@ -145,7 +145,9 @@
       });
     } else {
       piecesIn(shown.area).forEach(function (i) {
-        wanted.push({ key: s.pieces[i].key, order: i, svg: pieceSVG(s.pieces[i]) });
+        var p = s.pieces[i];
+        var svg = p.kind === 'ring' ? FT.svgIn(s, p, shown.area) : pieceSVG(p);
+        if (svg) wanted.push({ key: p.key, order: i, svg: svg });
       });
     }
     // The selected card is always in the page, on top from afar: the keyboard's stop and its outline.
@@ -194,6 +196,13 @@
     });
     shown.els = keep;
     return fresh.length;
+  }
+
+  // A fan's ring from afar, undashed and as faint as its dashes look together. The dashes are a few
+  // units long whatever the ring's size, and the browser draws every one of them on each paint: the
+  // rings of a fan of tens of thousands, a million units across, held the page for seconds.
+  function ringSketch(p) {
+    return '<path d="' + FT.sketchOf(shown.scene, p) + '" fill="none" stroke="' + shown.scene.th.line + '" stroke-opacity=".08"/>';
   }
 
   // One part of the drawing from afar: its connectors as plain lines and its cards as filled

@@ -26,6 +26,7 @@
     render: render,
     scene: scene,
     svgOf: svgOf,
+    svgIn: svgIn,
     sketchOf: sketchOf,
     merge: merge
   };

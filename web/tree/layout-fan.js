@@ -97,10 +97,47 @@
 
   // The dashed half circle of generation i.
   function ringSVG(L, i, th) {
+    return '<path d="' + ringPath(L, i) + '" fill="none" stroke="' + th.line + '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
+  }
+
+  // A ring whose dashes are this many or fewer is always drawn whole.
+  var RING_DASHES_WHOLE = 2000;
+  var RING_DASH = 10;
+
+  // The part of ring i that meets the box {x0, y0, x1, y1}, as the same dashes in the same places:
+  // the arc from the first point of the ring in the box to the last, its dashes shifted by the
+  // length of the ring before it. The browser draws every dash of a path on each paint, so a ring
+  // of a large fan, a million units across, is drawn only where it is seen. Whole when it is short;
+  // '' when it misses the box.
+  function ringIn(L, i, th, box) {
+    var r = L.radius[i], cx = L.ox, cy = L.oy;
+    if (Math.PI * r / RING_DASH <= RING_DASHES_WHOLE) return ringSVG(L, i, th);
+    // Along the ring, angle a from its left end over the top: (cx - r cos a, cy - r sin a).
+    var from = Infinity, to = -Infinity;
+    function meet(a) {
+      if (!(a >= 0 && a <= Math.PI)) return;
+      var x = cx - r * Math.cos(a), y = cy - r * Math.sin(a);
+      if (x >= box.x0 - 1e-6 && x <= box.x1 + 1e-6 && y >= box.y0 - 1e-6 && y <= box.y1 + 1e-6) {
+        if (a < from) from = a;
+        if (a > to) to = a;
+      }
+    }
+    meet(0);
+    meet(Math.PI);
+    [box.x0, box.x1].forEach(function (x) { var c = (cx - x) / r; if (Math.abs(c) <= 1) meet(Math.acos(c)); });
+    [box.y0, box.y1].forEach(function (y) {
+      var v = (cy - y) / r;
+      if (Math.abs(v) <= 1) { meet(Math.asin(v)); meet(Math.PI - Math.asin(v)); }
+    });
+    if (from > to) return '';
+    var at = function (a) { return one(cx - r * Math.cos(a)) + ',' + one(cy - r * Math.sin(a)); };
+    return '<path d="M' + at(from) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' + at(to) + '" fill="none" stroke="' + th.line +
+      '" stroke-opacity=".18" stroke-dasharray="4 6" stroke-dashoffset="' + one((r * from) % RING_DASH) + '"/>';
+  }
+
+  function ringPath(L, i) {
     var cx0 = L.ox, cy0 = L.oy, r = L.radius[i];
-    return '<path d="M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' +
-      num(cx0 + r) + ',' + num(cy0) + '" fill="none" stroke="' + th.line +
-      '" stroke-opacity=".18" stroke-dasharray="4 6"/>';
+    return 'M' + num(cx0 - r) + ',' + num(cy0) + ' A' + num(r) + ',' + num(r) + ' 0 0 1 ' + num(cx0 + r) + ',' + num(cy0);
   }
 
   // The curves from one person of the fan to each of their children.

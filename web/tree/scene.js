@@ -200,9 +200,11 @@
     return piece(key, kind, x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad, n);
   }
 
-  // The connectors of a piece as plain straight lines, path data alone: how they look from afar.
+  // The connectors of a piece as plain straight lines, path data alone: how they look from afar. A
+  // fan's ring is its half circle undashed.
   function sketchOf(s, p) {
     var n = p.of, out = '', x1, y1, flip = s.up ? s.L.h : 0;
+    if (p.kind === 'ring') return ringPath(s.L, n);
     if (p.kind === 'fanEdges') {
       x1 = n.x + n.c.w / 2; y1 = n.y + n.c.h / 2;
     } else if (p.kind === 'edges') {
@@ -215,6 +217,12 @@
       out += 'M' + one(x1) + ',' + one(flip ? flip - y1 : y1) + 'L' + one(k.x + k.c.w / 2) + ',' + one(flip ? flip - y2 : y2);
     }
     return out;
+  }
+
+  // The text of the part of a piece that meets the box {x0, y0, x1, y1}: a fan's long rings are cut
+  // to it, every other piece is whole.
+  function svgIn(s, p, box) {
+    return p.kind === 'ring' ? ringIn(s.L, p.of, s.th, box) : svgOf(s, p);
   }
 
   // The text of one piece of a scene, made once.
