@@ -24,8 +24,8 @@
       for (var i = 0; i < uids.length; i++) {
         var uid = uids[i];
         if (typeof uid !== 'string') continue;
-        var u = unions[uid];
-        if (!isRecord(u) || !own(unions, uid)) continue;
+        var u = ownRecord(unions, uid);
+        if (!u) continue;
         w.us[n++] = u;
         if (w.spouses && hasSpouse(u)) w.spouses.push(u.b);
       }
@@ -36,8 +36,7 @@
 
   // The person record a spouse id names, or null.
   function spouseRecord(w, u) {
-    var b = u.b, people = w.people;
-    return typeof b === 'string' && own(people, b) && isRecord(people[b]) ? people[b] : null;
+    return typeof u.b === 'string' ? ownRecord(w.people, u.b) : null;
   }
 
   // The children of the member met last that no one has claimed yet, claimed now.
@@ -49,8 +48,8 @@
       for (var q = 0; q < ks.length; q++) {
         var k = ks[q];
         if (typeof k !== 'string') continue;
-        var rec = people[k];
-        if (isRecord(rec) && own(people, k) && seen.add(k)) {
+        var rec = ownRecord(people, k);
+        if (rec && seen.add(k)) {
           w.kids[found] = k;
           w.kidRecs[found++] = rec;
         }
