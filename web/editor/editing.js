@@ -240,7 +240,9 @@
       var latest = S.tree && S.tree.id === tree.id ? S.tree : tree;
       tree = latest;
       saveMark('saving');
-      return call('/api/tree/save', saveText(latest), true);
+      // A Blob: the browser copies a text body of a large family on the script thread several
+      // times slower than it encodes the same text into a Blob.
+      return call('/api/tree/save', new Blob([saveText(latest)]), true);
     }).then(function () {
       if (saving === mine) saveMark('saved');
     }, function (err) {
