@@ -286,3 +286,48 @@ test('the people list follows every kind of edit, row by row, and another tree',
     await ed.close();
   }
 });
+
+test('undo and redo give back each saved state exactly, from snapshots made ahead or at once', async () => {
+  // One photo on two people, stored once in the history and given back to both.
+  const photo = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+  const tree = treeFrom('אברהם + שרה\n    יצחק\n    ישמעאל', { show: { photos: true } });
+  for (const id of Object.keys(tree.people)) if (/אברהם|שרה/.test(tree.people[id].name)) tree.people[id].photo = photo;
+  const ed = await openOn(tree);
+  const { page } = ed;
+  const name = '#det [data-f="name"]';
+  const text = (t) => JSON.stringify(t);
+  const cardText = (id) => page.$eval('#canvas .card[data-id="' + id + '"]', (c) => c.textContent.replace(/[\u2066-\u2069]/g, ''));
+  const rowName = (id) => page.$eval('#list .li[data-id="' + id + '"] b', (b) => b.textContent.replace(/[\u2066-\u2069]/g, ''));
+  const saved = async (want, what) => assert.strictEqual(text(await ed.saved((s) => text(s) === want)), want, what);
+  try {
+    const opened = text(ed.stored());
+    const isaac = Object.keys(tree.people).find((id) => tree.people[id].name === 'יצחק');
+    await pick(page, 'יצחק');
+    await page.waitForTimeout(400);   // idle: the snapshot of the tree as opened is made ahead
+    await page.selectOption('#det select[aria-label="תואר אחרי השם"]', 'ז"ל');
+    const honoured = text(await ed.saved((s) => s.people[isaac].honor === 'ז"ל'));
+    // At once after the honour: the run's snapshot is of the honoured tree, not of the one made ahead.
+    await page.click(name);
+    await page.press(name, 'End');
+    await page.keyboard.type('ab');
+    const typed = text(await ed.saved((s) => s.people[isaac].name === 'יצחקab'));
+    await page.waitForFunction((id) => /יצחקab/.test(document.querySelector('#canvas .card[data-id="' + id + '"]').textContent), isaac);
+
+    await page.click('#undoBtn');
+    await saved(honoured, 'the typing undone');
+    assert.strictEqual(await page.inputValue(name), 'יצחק');
+    assert.match(await cardText(isaac), /^יצחק ז"ל/);
+    assert.strictEqual(await rowName(isaac), 'יצחק');
+    await page.click('#undoBtn');
+    await saved(opened, 'the honour undone, photos and all');
+    await page.click('#redoBtn');
+    await saved(honoured, 'the honour again');
+    await page.click('#redoBtn');
+    await saved(typed, 'the typing again');
+    assert.match(await cardText(isaac), /^יצחקab ז"ל/);
+    assert.strictEqual(await rowName(isaac), 'יצחקab');
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+  }
+});

@@ -10,32 +10,8 @@
   var redrawTimer = 0;
   var saving = null;       // the save under way, answered or not; the next one waits for it
 
-  // Undo snapshots are JSON texts in which every photo stands as a short reference into `photos`,
-  // so sixty snapshots of a tree with many photos hold each photo once, not sixty times.
-  var photos = [];
-  var photoIndex = new Map();
-  var PHOTO_REF = '\u0000photo:';
-
-  function photoRef(key, value) {
-    if (key !== 'photo' || typeof value !== 'string' || value.length < 64) return value;
-    var at = photoIndex.get(value);
-    if (at === undefined) {
-      at = photos.length;
-      photos.push(value);
-      photoIndex.set(value, at);
-    }
-    return PHOTO_REF + at;
-  }
-
-  function photoBack(key, value) {
-    if (key === 'photo' && typeof value === 'string' && value.startsWith(PHOTO_REF)) {
-      return photos[Number(value.slice(PHOTO_REF.length))];
-    }
-    return value;
-  }
-
   function snapshot() {
-    S.undo.push(JSON.stringify(S.tree, photoRef));
+    S.undo.push(stateNow());
     if (S.undo.length > UNDO_MAX) S.undo.shift();
     // A new edit starts a new history: what was undone can no longer be redone.
     S.redo = [];
@@ -45,8 +21,9 @@
   function clearUndo() {
     S.undo = [];
     S.redo = [];
-    photos = [];
-    photoIndex = new Map();
+    // A text made ahead refers to the photos forgotten here.
+    dropReadyState();
+    forgetPhotos();
     markHistory();
   }
 
@@ -72,17 +49,21 @@
     markHistory();
     call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true, drawingFirst);
+    prepareState();
   }
 
   function own(obj, key) {
     return !!obj && Object.prototype.hasOwnProperty.call(obj, key);
   }
 
-  function change(edit) {
+  // With `look`, the edit changes how the tree is drawn and nothing of its people: the list, the
+  // search and the count stay as they are, and the drawing is fitted to the stage when `look.fit`.
+  function change(edit, look) {
     snapshot();
     edit(S.tree);
     S.tree.modified = Date.now();
-    drawAll(false);
+    if (look) drawLook(look.fit);
+    else drawAll(false);
     save(false);
   }
 
@@ -110,16 +91,19 @@
     if (typeof who !== 'string') typedMore = true;
     else if (who) typedPeople.add(who);
     clearTimeout(redrawTimer);
-    redrawTimer = setTimeout(function () {
-      if (!S.tree) return;
-      var changed = typedMore ? null : Array.from(typedPeople);
-      typedPeople = new Set();
-      typedMore = false;
-      measureSides();
-      drawList(changed);
-      drawPreview(false, changed);
-      drawSummary(!changed);
-    }, REDRAW_DELAY);
+    redrawTimer = setTimeout(redrawTyped, REDRAW_DELAY);
+  }
+
+  function redrawTyped() {
+    clearTimeout(redrawTimer);
+    if (!S.tree) return;
+    var changed = typedMore ? null : Array.from(typedPeople);
+    typedPeople = new Set();
+    typedMore = false;
+    measureSides();
+    drawList(changed);
+    drawPreview(false, changed);
+    drawSummary(!changed);
   }
 
   // A drawing that took this long is redrawn behind the busy layer.
@@ -141,18 +125,90 @@
   function travel(from, to, text) {
     var before = S.tree;
     var state = from.pop();
-    to.push(JSON.stringify(before, photoRef));
+    to.push(stateNow());
     if (to.length > UNDO_MAX) to.shift();
     markHistory();
     return longStep(lastDrawMs > SLOW_DRAW_MS, text, function () {
-      S.tree = JSON.parse(state, photoBack);
-      var back = broughtBack(before, S.tree);
+      S.tree = stateOf(state);
+      var texts = typedMore ? null : textsBetween(before, S.tree);
+      var back = texts ? '' : broughtBack(before, S.tree);
       if (back) S.sel = back;
       else if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
-      drawAll(false);
+      if (texts) redrawTexts(before, texts);
+      else drawAll(false);
       if (back) showSelected();
       save(false);
     });
+  }
+
+  // A step that changed texts alone (a typing run undone or done again) is redrawn as typing is:
+  // the drawing, the list and the search made from the last ones, which the tree before the step
+  // drew exactly as the tree after it but for these texts.
+  function redrawTexts(before, ids) {
+    ids.forEach(function (id) { typedPeople.add(id); });
+    if (shown.scene && shown.scene.tree === before) shown.scene.tree = S.tree;
+    if (peopleRows.tree === before) peopleRows.tree = S.tree;
+    redrawTyped();
+    markControls();
+    drawDetails();
+  }
+
+  // The texts a person's card and row show; a change to any other member is a change of more.
+  var TEXT_MEMBERS = { name: true, honor: true, dates: true, note: true };
+
+  // The people whose texts alone differ between two states of a tree, in the order of its people,
+  // where the title and subtitle may differ too; null when anything else does.
+  function textsBetween(a, b) {
+    var keys = Object.keys(a);
+    if (!sameValue(keys, Object.keys(b))) return null;
+    for (var k = 0; k < keys.length; k++) {
+      var key = keys[k];
+      if (key === 'people') continue;
+      if (key === 'modified' || key === 'title' || key === 'subtitle') {
+        if (typeof a[key] !== typeof b[key]) return null;
+      } else if (!sameValue(a[key], b[key])) {
+        return null;
+      }
+    }
+    if (!isPlain(a.people) || !isPlain(b.people)) return null;
+    var ids = Object.keys(a.people);
+    if (!sameValue(ids, Object.keys(b.people))) return null;
+    var changed = [];
+    for (var i = 0; i < ids.length; i++) {
+      var pa = a.people[ids[i]], pb = b.people[ids[i]];
+      if (pa === pb || sameValue(pa, pb)) continue;
+      if (!isPlain(pa) || !isPlain(pb)) return null;
+      var members = Object.keys(pa);
+      if (!sameValue(members, Object.keys(pb))) return null;
+      for (var m = 0; m < members.length; m++) {
+        var name = members[m];
+        if (sameValue(pa[name], pb[name])) continue;
+        if (!TEXT_MEMBERS[name] || typeof pa[name] !== 'string' || typeof pb[name] !== 'string') return null;
+      }
+      changed.push(ids[i]);
+    }
+    return changed;
+  }
+
+  function isPlain(value) {
+    return !!value && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  // Deep equality of two values as JSON reads them, members in the same order.
+  function sameValue(a, b) {
+    if (a === b) return true;
+    if (!a || !b || typeof a !== 'object' || typeof b !== 'object' || Array.isArray(a) !== Array.isArray(b)) return false;
+    if (Array.isArray(a)) {
+      if (a.length !== b.length) return false;
+      for (var i = 0; i < a.length; i++) if (!sameValue(a[i], b[i])) return false;
+      return true;
+    }
+    var ka = Object.keys(a), kb = Object.keys(b);
+    if (ka.length !== kb.length) return false;
+    for (var k = 0; k < ka.length; k++) {
+      if (ka[k] !== kb[k] || !sameValue(a[ka[k]], b[ka[k]])) return false;
+    }
+    return true;
   }
 
   // The first family member, in the list's order, that `after` has and `before` had not.
@@ -166,6 +222,7 @@
 
   function save(now) {
     dirty = true;
+    prepareState();
     clearTimeout(saveTimer);
     saveTimer = setTimeout(flush, now ? 0 : SAVE_DELAY);
   }
@@ -183,7 +240,9 @@
       var latest = S.tree && S.tree.id === tree.id ? S.tree : tree;
       tree = latest;
       saveMark('saving');
-      return call('/api/tree/save', JSON.stringify(latest), true);
+      // A Blob: the browser copies a text body of a large family on the script thread several
+      // times slower than it encodes the same text into a Blob.
+      return call('/api/tree/save', new Blob([saveText(latest)]), true);
     }).then(function () {
       if (saving === mine) saveMark('saved');
     }, function (err) {
@@ -201,7 +260,7 @@
   function saveOnLeave() {
     clearTimeout(saveTimer);
     if (!dirty || !S.tree) return;
-    var body = JSON.stringify(S.tree);
+    var body = saveText(S.tree);
     dirty = false;
     try {
       fetch('/api/tree/save', {
@@ -267,6 +326,16 @@
     markControls();
     drawList();
     drawDetails();
+    drawPreview(fit);
+    lastDrawMs = performance.now() - started;
+  }
+
+  // The drawing alone made again, after a change of its style, layout or options. With `fit` the
+  // view is fitted before the drawing goes in, so only what the fitted view shows is put in.
+  function drawLook(fit) {
+    var started = performance.now();
+    measureStage();
+    markControls();
     drawPreview(fit);
     lastDrawMs = performance.now() - started;
   }

@@ -290,8 +290,7 @@
 
   function pickStyle(value) {
     longStep(lastDrawMs > SLOW_DRAW_MS, 'מחליפים עיצוב…', function () {
-      change(function (t) { t.style = value; });
-      fitView();
+      change(function (t) { t.style = value; }, { fit: true });
     });
     S.prefs.style = value;
     call('/api/prefs', { last: S.tree.id, prefs: S.prefs }).catch(function () {});
@@ -301,8 +300,7 @@
   function pickLayout(value) {
     var slow = lastDrawMs * (value === 'fan' ? 4 : 1) > SLOW_DRAW_MS;
     longStep(slow, value === 'fan' ? 'מציירים חצי עיגול…' : 'מציירים את העץ…', function () {
-      change(function (t) { t.layout = value; });
-      fitView();
+      change(function (t) { t.layout = value; }, { fit: true });
     });
   }
 
@@ -345,7 +343,7 @@
         if (!S.tree) return;
         var on = box.checked;
         longStep(lastDrawMs > SLOW_DRAW_MS, 'מציירים את העץ…', function () {
-          change(function (t) { t.show[box.dataset.o] = on; });
+          change(function (t) { t.show[box.dataset.o] = on; }, { fit: false });
         });
       });
     });

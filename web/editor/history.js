@@ -1,0 +1,198 @@
+  // --- The texts of the undo history, made fast and, for the tree as it stands, ahead of time.
+
+  // Undo snapshots are JSON texts in which every photo stands as a short reference into `photos`,
+  // so sixty snapshots of a tree with many photos hold each photo once, not sixty times.
+  var photos = [];
+  var photoIndex = new Map();
+  var PHOTO_REF = '\u0000photo:';
+  // A reference as it reads inside a JSON text, where the NUL is escaped.
+  var PHOTO_REF_JSON = '\\u0000photo:';
+
+  function photoRef(key, value) {
+    if (key !== 'photo' || typeof value !== 'string' || value.length < 64) return value;
+    var at = photoIndex.get(value);
+    if (at === undefined) {
+      at = photos.length;
+      photos.push(value);
+      photoIndex.set(value, at);
+    }
+    return PHOTO_REF + at;
+  }
+
+  function forgetPhotos() {
+    photos = [];
+    photoIndex = new Map();
+  }
+
+  // --- JSON.stringify of a tree, to the byte, a member at a time. The engine writes the object of
+  // a large family's people several times slower whole than person by person, and a member at a
+  // time the work can also be spread over idle moments.
+
+  // Whether JSON.stringify would write this object member by member as a plain record.
+  function plainRecord(value) {
+    if (!value || typeof value !== 'object' || Array.isArray(value) || typeof value.toJSON === 'function') return false;
+    var proto = Object.getPrototypeOf(value);
+    return proto === Object.prototype || proto === null;
+  }
+
+  // Whether a text holds a member "photo" whose value is a non-empty string: the only places where
+  // photoRef could write something else than the value itself. In a JSON text the sequence can be
+  // nothing else, since a quotation mark inside a string is escaped.
+  function mayHoldPhoto(text) {
+    for (var at = text.indexOf('"photo":"'); at >= 0; at = text.indexOf('"photo":"', at + 9)) {
+      if (text.charCodeAt(at + 9) !== 34) return true;
+    }
+    return false;
+  }
+
+  // The text JSON.stringify(object, replacer) writes for one member `key` of an object (what follows
+  // the colon), or undefined when it leaves the member out. The replacer is photoRef or none.
+  function memberText(key, value, replacer) {
+    var text;
+    if (key !== 'photo' || !replacer) {
+      text = JSON.stringify(value);
+      if (text === undefined || !replacer || !mayHoldPhoto(text)) return text;
+    }
+    var holder = {};
+    Object.defineProperty(holder, key, { value: value, enumerable: true, writable: true, configurable: true });
+    var whole = JSON.stringify(holder, replacer);
+    return whole === '{}' ? undefined : whole.slice(JSON.stringify(key).length + 2, -1);
+  }
+
+  // A text being made: the tree's members in order, and the members of a plain record among them
+  // one by one (the people and the unions of a large family), so it can be made a slice at a time.
+  function textJob(tree, replacer) {
+    return { tree: tree, replacer: replacer, keys: Object.keys(tree), k: 0, parts: [], inner: null };
+  }
+
+  // Works on a job until it is done (true) or `enough()` says to stop for now.
+  function workOn(job, enough) {
+    var tree = job.tree;
+    while (job.k < job.keys.length) {
+      var key = job.keys[job.k];
+      var value = tree[key];
+      if (!job.inner) {
+        if (key === 'photo' || !plainRecord(value)) {
+          var text = memberText(key, value, job.replacer);
+          if (text !== undefined) job.parts.push(JSON.stringify(key) + ':' + text);
+          job.k++;
+          continue;
+        }
+        job.inner = { keys: Object.keys(value), i: 0, parts: [] };
+      }
+      var inner = job.inner;
+      while (inner.i < inner.keys.length) {
+        var id = inner.keys[inner.i++];
+        var one = memberText(id, value[id], job.replacer);
+        if (one !== undefined) inner.parts.push(JSON.stringify(id) + ':' + one);
+        if ((inner.i & 255) === 0 && enough()) return false;
+      }
+      job.parts.push(JSON.stringify(key) + ':{' + inner.parts.join(',') + '}');
+      job.inner = null;
+      job.k++;
+    }
+    return true;
+  }
+
+  function jobText(job) {
+    return '{' + job.parts.join(',') + '}';
+  }
+
+  function never() {
+    return false;
+  }
+
+  // JSON.stringify(tree, replacer), the same text. A tree is always a plain record.
+  function treeText(tree, replacer) {
+    if (!plainRecord(tree)) return JSON.stringify(tree, replacer);
+    var job = textJob(tree, replacer);
+    workOn(job, never);
+    return jobText(job);
+  }
+
+  // A snapshot's tree: JSON.parse(text) with every photo reference given back its photo.
+  function stateOf(text) {
+    var tree = JSON.parse(text);
+    if (text.indexOf(PHOTO_REF_JSON) >= 0) photosBack(tree);
+    return tree;
+  }
+
+  // Puts back, at any depth, the photos that photoRef put references for.
+  function photosBack(value) {
+    if (!value || typeof value !== 'object') return;
+    if (Array.isArray(value)) {
+      for (var i = 0; i < value.length; i++) photosBack(value[i]);
+      return;
+    }
+    for (var key in value) {
+      if (!Object.prototype.hasOwnProperty.call(value, key)) continue;
+      var v = value[key];
+      if (key === 'photo' && typeof v === 'string' && v.startsWith(PHOTO_REF)) value[key] = photos[Number(v.slice(PHOTO_REF.length))];
+      else photosBack(v);
+    }
+  }
+
+  // --- The snapshot of the tree as it stands, made in idle moments after an edit settles, so the
+  // edit that follows (the first key of a typing run, an undo) finds it made. Any change to the
+  // tree drops it, and one under way starts over.
+
+  var IDLE_SLICE_MS = 8;   // the least idle time a slice of the work goes on into
+  var ready = { tree: null, text: '', job: null, asked: 0 };
+
+  function dropReadyState() {
+    ready.tree = null;
+    ready.text = '';
+    ready.job = null;
+    if (ready.asked) cancelIdle(ready.asked);
+    ready.asked = 0;
+  }
+
+  // The snapshot text of the open tree: the one made ahead when it is still the tree's, else made now.
+  function stateNow() {
+    var text = ready.tree === S.tree && ready.text ? ready.text : treeText(S.tree, photoRef);
+    dropReadyState();
+    return text;
+  }
+
+  // The text a save sends, JSON.stringify(tree): the snapshot made ahead when it is the same text,
+  // as it is while no photo in it stands as a reference.
+  function saveText(tree) {
+    if (ready.tree === tree && ready.text && ready.text.indexOf(PHOTO_REF_JSON) < 0) return ready.text;
+    return treeText(tree);
+  }
+
+  // Asks for the snapshot of the open tree to be made when the page is idle.
+  function prepareState() {
+    dropReadyState();
+    if (!S.tree) return;
+    ready.job = textJob(S.tree, photoRef);
+    ready.asked = whenIdle(prepareSlice);
+  }
+
+  function prepareSlice(deadline) {
+    ready.asked = 0;
+    var job = ready.job;
+    if (!job || job.tree !== S.tree) return;
+    var done = workOn(job, function () { return deadline.timeRemaining() < IDLE_SLICE_MS / 4; });
+    if (!done) {
+      ready.asked = whenIdle(prepareSlice);
+      return;
+    }
+    ready.job = null;
+    ready.tree = job.tree;
+    ready.text = jobText(job);
+  }
+
+  // A browser without idle callbacks gets slices of a few milliseconds on a timer.
+  function whenIdle(work) {
+    if (typeof requestIdleCallback === 'function') return requestIdleCallback(work, { timeout: 5000 });
+    return -setTimeout(function () {
+      var until = performance.now() + IDLE_SLICE_MS;
+      work({ timeRemaining: function () { return until - performance.now(); } });
+    }, 50);
+  }
+
+  function cancelIdle(asked) {
+    if (asked < 0) clearTimeout(-asked);
+    else cancelIdleCallback(asked);
+  }
