@@ -121,14 +121,28 @@
   var estimating = false;
   var pending = [], pendingAt = 0;   // record, text, record, text...: estimated, to be measured
 
+  // Letters below this code (Latin, Greek, Cyrillic, Hebrew) are kept in an array by code, -1 for
+  // one not measured yet; the rest in a map.
+  var LETTERS_LISTED = 0x600;
   function estimateOf(m, s) {
-    var letters = m.letters || (m.letters = new Map()), w = 0;
+    if (!m.letters) m.letters = { low: new Float64Array(LETTERS_LISTED).fill(-1), high: new Map() };
+    var low = m.letters.low, w = 0, a;
     for (var i = 0; i < s.length; i++) {
-      var code = s.charCodeAt(i), a = letters.get(code);
-      if (a === undefined) letters.set(code, a = contextOf(m).measureText(String.fromCharCode(code)).width);
+      var code = s.charCodeAt(i);
+      if (code < LETTERS_LISTED) {
+        a = low[code];
+        if (a < 0) low[code] = a = letterW(m, code);
+      } else {
+        a = m.letters.high.get(code);
+        if (a === undefined) m.letters.high.set(code, a = letterW(m, code));
+      }
       w += a;
     }
     return w;
+  }
+
+  function letterW(m, code) {
+    return contextOf(m).measureText(String.fromCharCode(code)).width;
   }
 
   // The scene of a tree, its texts that were never measured given estimated widths. Its member
