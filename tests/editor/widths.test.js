@@ -46,7 +46,8 @@ function cardsAgainstWhole(page, tree, credit) {
     const doc = new DOMParser().parseFromString(whole.svg, 'image/svg+xml');
     const shape = (card) => {
       const box = card.querySelector('.box');
-      return [card.getAttribute('transform'), ...['x', 'y', 'width', 'height'].map((a) => box.getAttribute(a))].join(' ');
+      const frame = ['x', 'y', 'width', 'height'].map((a) => box.getAttribute(a));
+      return [card.getAttribute('transform'), ...frame].join(' ');
     };
     const want = new Map(Array.from(doc.querySelectorAll('.card')).map((c) => [c.getAttribute('data-id'), shape(c)]));
     const canvas = document.getElementById('canvas');
@@ -55,7 +56,8 @@ function cardsAgainstWhole(page, tree, credit) {
       size: [parseFloat(canvas.style.width), parseFloat(canvas.style.height)].join(' x '),
       wholeSize: whole.w + ' x ' + whole.h,
       cards: cards.length,
-      differ: cards.filter((c) => want.get(c.getAttribute('data-id')) !== shape(c)).map((c) => c.getAttribute('data-id')),
+      differ: cards.filter((c) => want.get(c.getAttribute('data-id')) !== shape(c))
+        .map((c) => c.getAttribute('data-id')),
     };
   }, { json: JSON.stringify(tree), credit });
 }
@@ -74,7 +76,9 @@ describe('a large family opened from afar', () => {
     // Latin letters kerned in pairs: these names are narrower than their letters measured one by
     // one, so a card left at its estimated width shows.
     // The people the tests pick keep their names.
-    Object.values(tree.people).forEach((p, i) => { if (i % 3 === 1 && !/^בן משפחה \d כהן$/.test(p.name)) p.name += ' AVAWA Tovy'; });
+    Object.values(tree.people).forEach((p, i) => {
+      if (i % 3 === 1 && !/^בן משפחה \d כהן$/.test(p.name)) p.name += ' AVAWA Tovy';
+    });
     ed = await openOn(tree);
     credit = JSON.parse(/CREDIT = ("(?:[^"\\]|\\.)*")/.exec(ed.host.html)[1]);
   });

@@ -79,6 +79,9 @@ function unmeasured(tag) {
   return t;
 }
 
+// A scene's pieces joined in their frame: the drawing render would give of the same widths.
+const joinedScene = (s) => s.open + s.deco + s.group + s.pieces.map((p) => FT.svgOf(s, p)).join('') + '</g>' + s.foot + '</svg>';
+
 const boxWidth = (svg, id) => {
   const card = svg.indexOf('data-id="' + id + '"');
   return Number(/class="box" x="0" y="0" width="([\d.]+)"/.exec(svg.slice(card))[1]);
@@ -94,13 +97,14 @@ test('a scene from estimated widths: letters measured once, texts later, and not
   const letters = measured.map(([font, x]) => font + '|' + x);
   assert.strictEqual(new Set(letters).size, letters.length, 'each letter once in each font');
   // The root's card from its letters, 8 each with their bearings; the whole drawing measures exactly.
-  const estimatedSvg = s.open + s.deco + s.group + s.pieces.map((p) => FT.svgOf(s, p)).join('') + '</g>' + s.foot + '</svg>';
+  const estimatedSvg = joinedScene(s);
   assert.strictEqual(boxWidth(estimatedSvg, t.root), root.length * 8 + 26);
   assert.strictEqual(boxWidth(FT.render(t, {}).svg, t.root), root.length * 7 + 1 + 26);
 
   // Measured in steps: a step that has run out of time still measures a few, and the rest follow.
   const t2 = FT.blank('0123456789abcdef');
-  FT.parseList(t2, ['אב בית הלוי'].concat(Array.from({ length: 100 }, (_, i) => '    בן ' + i + ' לבית הלוי')).join('\n'));
+  const kids = Array.from({ length: 100 }, (_, i) => '    בן ' + i + ' לבית הלוי');
+  FT.parseList(t2, ['אב בית הלוי'].concat(kids).join('\n'));
   assert.strictEqual(FT.sceneEstimated(t2, {}).estimated, true);
   measured.length = 0;
   let steps = 0;
@@ -111,8 +115,6 @@ test('a scene from estimated widths: letters measured once, texts later, and not
   measured.length = 0;
   const drawn = FT.scene(t2, {});
   assert.ok(measured.every(([, text]) => text === t2.title), JSON.stringify(measured));
-  const joined = drawn.open + drawn.deco + drawn.group + drawn.pieces.map((p) => FT.svgOf(drawn, p)).join('') + '</g>' +
-    drawn.foot + '</svg>';
-  assert.strictEqual(joined, FT.render(t2, {}).svg);
+  assert.strictEqual(joinedScene(drawn), FT.render(t2, {}).svg);
   assert.ok(steps > 0, 'more than one step');
 });

@@ -299,9 +299,9 @@
   }
 
   // With `drawingFirst` (a tree just opened, nothing of it in the page yet) the drawing is put in
-  // and painted first, and the count, the people list and the details follow once that frame is out: a large
-  // family's drawing shows sooner, and the stage's size does not depend on the side column's
-  // contents. Every other redraw changes all parts in one step, so nothing shows half changed.
+  // and painted first, and the count, the people list and the details follow once that frame is
+  // out: a large family's drawing shows sooner, and the stage's size does not depend on the side
+  // column's contents. Every other redraw changes all parts in one step, so nothing shows half changed.
   function drawAll(fit, drawingFirst) {
     var started = performance.now();
     if (drawingFirst) {

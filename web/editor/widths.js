@@ -10,8 +10,9 @@
 
   var widthsPending = false;   // measuring in tasks under way
 
+  // Whether the drawing of the open tree stands on estimates (none does once the tree is closed).
   function widthsEstimated() {
-    return !!(shown.scene && shown.scene.estimated);
+    return !!(S.tree && shown.scene && shown.scene.estimated && shown.scene.tree === S.tree);
   }
 
   // The scene of a tree being opened. A family whose names are readable at the fitted zoom is
@@ -81,7 +82,8 @@
 
   function drawExactWidths(id) {
     var v = fitted();
-    var atFit = !!v && Math.abs(v.zoom - S.zoom) < 1e-9 && Math.abs(v.panX - S.panX) < 0.5 && Math.abs(v.panY - S.panY) < 0.5;
+    var atFit = !!v && Math.abs(v.zoom - S.zoom) < 1e-9 && Math.abs(v.panX - S.panX) < 0.5 &&
+      Math.abs(v.panY - S.panY) < 0.5;
     var anchor = atFit ? null : screenPlace(id && shown.scene.cards.has(id) ? id : cardNearCentre());
     var started = performance.now();
     drawPreview(atFit);
