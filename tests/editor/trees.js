@@ -42,14 +42,15 @@ function writeHome(trees, { last = '', prefs } = {}) {
 }
 
 // Opens the editor on the given tree (stored first, remembered as the last one) and waits for
-// its drawing. `prefs` become the stored page preferences.
+// its drawing, measured exactly (a large family is first drawn from estimated widths). `prefs`
+// become the stored page preferences.
 // With `realBrowser` the host finds the system's Chromium (its PDF runs need it; its app window
 // finds no display and ends at once) instead of the stubbed app-window browsers.
 async function openOn(tree, { prefs, viewport, realBrowser = false } = {}) {
   const home = writeHome(tree ? [tree] : [], { last: tree ? tree.id : '', prefs });
   const ed = realBrowser ? await openWithChromium(home, viewport) : await openEditor({ home, viewport });
   ed.page.setDefaultTimeout(10000);
-  if (tree) await ed.page.waitForSelector('#work:not([hidden]) #canvas svg');
+  if (tree) await ed.page.waitForSelector('#work:not([hidden]) #canvas:not([data-estimated]) svg');
   else await ed.page.waitForSelector('#trees .empty');
   ed.id = tree && tree.id;
   ed.stored = () => storedTree(home, tree.id);

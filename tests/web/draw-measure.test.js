@@ -4,19 +4,21 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 
+// A text is 7 per letter and 1 more, as a real font's side bearings make a text other than the sum
+// of its letters measured one by one.
 const measured = [];
 let canvases = 0;
-const ctx = {
-  font: '10px sans-serif',
-  measureText(s) {
-    measured.push([this.font, s]);
-    return { width: s.length * 7 };
-  },
-};
 globalThis.document = {
   createElement(tag) {
     assert.strictEqual(tag, 'canvas');
     canvases++;
+    const ctx = {
+      font: '10px sans-serif',
+      measureText(s) {
+        measured.push([this.font, s]);
+        return { width: s.length * 7 + 1 };
+      },
+    };
     return { getContext: (kind) => (kind === '2d' ? ctx : null) };
   },
 };
@@ -37,11 +39,12 @@ test('widths come from the canvas, with weight, size and the style font', () => 
     ['400 11.5px ' + font, 'רב העיר'],          // italic is never part of the measuring font
     ['700 34px ' + font, ''],                    // the title is measured even when empty
   ]);
-  assert.strictEqual(tags(svg, 'rect').find((r) => r.get('class') === 'box').get('width'), String(16 * 7 + 26));
+  assert.strictEqual(tags(svg, 'rect').find((r) => r.get('class') === 'box').get('width'), String(16 * 7 + 1 + 26));
 });
 
-test('one canvas for the page; every text measured once per page, whatever the row-limit search does', () => {
+test('one canvas for each font; every text measured once per page, whatever the row-limit search does', () => {
   measured.length = 0;
+  const canvasesBefore = canvases;
   let first = true;
   for (const layout of ['down', 'up', 'fan']) {
     for (const compact of [true, false]) {
@@ -61,5 +64,57 @@ test('one canvas for the page; every text measured once per page, whatever the r
   // Drawn again in other layouts, the same names in the same fonts are not measured again.
   const asked = measured.map(([font, s]) => font + '|' + s);
   assert.strictEqual(new Set(asked).size, asked.length, asked.join('\n'));
-  assert.strictEqual(canvases, 1);
+  // Each canvas keeps the font it was given: none is set again.
+  const fonts = new Set(measured.map(([font]) => font));
+  assert.ok(fonts.size > 1);
+  assert.ok(canvases - canvasesBefore <= fonts.size, canvases - canvasesBefore + ' canvases for ' + fonts.size + ' fonts');
+});
+
+// The texts of a family no drawing has measured yet: each person's name is new to the page.
+function unmeasured(tag) {
+  const t = sample('modern', 'down');
+  t.show.dates = true;
+  for (const id of Object.keys(t.people)) t.people[id].name += ' ' + tag;
+  t.people[t.root].dates = '1801';
+  return t;
+}
+
+// A scene's pieces joined in their frame: the drawing render would give of the same widths.
+const joinedScene = (s) => s.open + s.deco + s.group + s.pieces.map((p) => FT.svgOf(s, p)).join('') + '</g>' + s.foot + '</svg>';
+
+const boxWidth = (svg, id) => {
+  const card = svg.indexOf('data-id="' + id + '"');
+  return Number(/class="box" x="0" y="0" width="([\d.]+)"/.exec(svg.slice(card))[1]);
+};
+
+test('a scene from estimated widths: letters measured once, texts later, and nothing estimated drawn whole', () => {
+  const t = unmeasured('ממשפחת אלפיים');
+  const root = t.people[t.root].name;
+  measured.length = 0;
+  const s = FT.sceneEstimated(t, {});
+  assert.strictEqual(s.estimated, true);
+  assert.ok(measured.every(([, text]) => text.length <= 1), 'only letters are measured: ' + measured.map(([, x]) => x));
+  const letters = measured.map(([font, x]) => font + '|' + x);
+  assert.strictEqual(new Set(letters).size, letters.length, 'each letter once in each font');
+  // The root's card from its letters, 8 each with their bearings; the whole drawing measures exactly.
+  const estimatedSvg = joinedScene(s);
+  assert.strictEqual(boxWidth(estimatedSvg, t.root), root.length * 8 + 26);
+  assert.strictEqual(boxWidth(FT.render(t, {}).svg, t.root), root.length * 7 + 1 + 26);
+
+  // Measured in steps: a step that has run out of time still measures a few, and the rest follow.
+  const t2 = FT.blank('0123456789abcdef');
+  const kids = Array.from({ length: 100 }, (_, i) => '    בן ' + i + ' לבית הלוי');
+  FT.parseList(t2, ['אב בית הלוי'].concat(kids).join('\n'));
+  assert.strictEqual(FT.sceneEstimated(t2, {}).estimated, true);
+  measured.length = 0;
+  let steps = 0;
+  while (!FT.measurePending(performance.now() - 1)) steps++;
+  assert.ok(measured.some(([, text]) => text === t2.people[t2.root].name), 'the texts themselves are measured');
+  // Laid out again exactly, the family is measured: the title alone may be new, in the size the
+  // exact width of the family gives it.
+  measured.length = 0;
+  const drawn = FT.scene(t2, {});
+  assert.ok(measured.every(([, text]) => text === t2.title), JSON.stringify(measured));
+  assert.strictEqual(joinedScene(drawn), FT.render(t2, {}).svg);
+  assert.ok(steps > 0, 'more than one step');
 });

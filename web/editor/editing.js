@@ -299,22 +299,22 @@
   }
 
   // With `drawingFirst` (a tree just opened, nothing of it in the page yet) the drawing is put in
-  // and painted first, and the people list and the details follow once that frame is out: a large
-  // family's drawing shows sooner, and the stage's size does not depend on the side column's
-  // contents. Every other redraw changes all parts in one step, so nothing shows half changed.
+  // and painted first, and the count, the people list and the details follow once that frame is
+  // out: a large family's drawing shows sooner, and the stage's size does not depend on the side
+  // column's contents. Every other redraw changes all parts in one step, so nothing shows half changed.
   function drawAll(fit, drawingFirst) {
     var started = performance.now();
     if (drawingFirst) {
       measureStage();
-      drawSummary(true);
       markControls();
-      drawPreview(fit);
+      drawPreview(fit, null, true);
       lastDrawMs = performance.now() - started;
       var tree = S.tree;
       afterFrame(function () {
         if (S.tree !== tree) return;
         var sideStarted = performance.now();
         measureList();
+        drawSummary(true);
         drawList();
         drawDetails();
         lastDrawMs += performance.now() - sideStarted;
@@ -365,6 +365,8 @@
   // The list is not rebuilt for a selection: only its current row moves, which keeps selecting
   // instant in a large family.
   function select(id, centre) {
+    // The selected card shows its name: the drawing is measured out first, that card kept in place.
+    exactWidthsNow(id);
     S.sel = id;
     markCurrentRow(true);
     drawDetails();

@@ -18,8 +18,12 @@
 
   // With `changed`, the ids of the people whose texts alone changed since the last drawing, the
   // drawing is made from the last one when their cards keep their sizes.
-  function drawPreview(fit, changed) {
-    var out = FT.scene(S.tree, { credit: CREDIT, date: S.today }, changed && shown.scene, changed);
+  // `opening`: the tree was just opened, and a large family seen from afar may be drawn first from
+  // estimated widths (see openingScene). A drawing on estimates is never made again from itself.
+  function drawPreview(fit, changed, opening) {
+    var extra = { credit: CREDIT, date: S.today };
+    if (!opening && measureWidthsOut()) changed = null;
+    var out = opening ? openingScene(extra) : FT.scene(S.tree, extra, changed && shown.scene, changed);
     var canvas = $('canvas');
     var hadFocus = canvas.contains(document.activeElement);
     canvas.style.width = out.w + 'px';
@@ -34,6 +38,7 @@
     if (fit || filled) setView(fitted());
     // The drawing is the only markup the page inserts; the tree library escapes every text in it.
     showScene(out);
+    markWidths(out);
     applyView();
     markSel(false);
     // A card that had the focus is drawn anew; the focus stays on the selection.
@@ -216,6 +221,8 @@
   }
 
   function applyView() {
+    // Close enough to read, names are drawn: from exact widths.
+    if (S.zoom >= SHAPES_BELOW_ZOOM) exactWidthsNow('');
     $('canvas').style.transform = 'translate(' + S.panX + 'px,' + S.panY + 'px) scale(' + S.zoom + ')';
     refreshShown(false);
   }

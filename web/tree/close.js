@@ -25,6 +25,8 @@
     gensText: gensText,
     render: render,
     scene: scene,
+    sceneEstimated: sceneEstimated,
+    measurePending: measurePending,
     svgOf: svgOf,
     svgIn: svgIn,
     sketchOf: sketchOf,
