@@ -2,8 +2,10 @@
 
   function layoutFan(t, th, opt) {
     // This walk's order is not FT.walk's: a child listed under two parents may go to the other one,
-    // and so to another generation. The footer's count is therefore FT.count's own, not this walk's.
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, false);
+    // and so to another generation. Where no child is listed twice, each is claimed by the one parent
+    // that lists it whatever the order, so the generations are FT.walk's and the footer's count is
+    // this walk's own; else it is FT.count's.
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, opt.stats), tally;
     var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], i, j, n, k;
     // Breadth first, each parent's children in order: generation by generation, in angle order.
     try {
@@ -22,6 +24,7 @@
           recs.push(w.kidRecs[j]);
         }
       }
+      tally = w.shared ? null : tallyOf(w);
     } finally {
       returnMarks(seen);
     }
@@ -76,7 +79,7 @@
       n.x = n.cx - n.c.w / 2 - minX;
       n.y = n.cy - n.c.h / 2 - minY;
     }
-    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
+    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY, count: tally };
   }
 
   // The card is made when the walk meets the person, the list of children when they are claimed.
