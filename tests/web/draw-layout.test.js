@@ -160,7 +160,7 @@ describe('fan layout', () => {
       L.nodes.slice(1).forEach((n, i) => {
         near(n.x + n.c.w / 2 - L.ox, c.c[i][0], c.what + ' x', 1e-3);
         near(n.y + n.c.h / 2 - L.oy, c.c[i][1], c.what + ' y', 1e-3);
-        near(n.cx, c.c[i][0], 'cx', 1e-3);
+        near(L.cx[i + 1], c.c[i][0], 'cx', 1e-3);
       });
       assert.strictEqual(top.x + top.c.w / 2, L.ox);
     }
@@ -172,10 +172,10 @@ describe('fan layout', () => {
     const L = D.layoutFan(t, THEMES.scroll, {});
     near(L.radius[1], 118 / (Math.PI / 4), 'generation 1', 1e-9);
     near(L.radius[2], 118 / (Math.PI / 4) + 110, 'generation 2', 1e-9);
-    assert.deepStrictEqual(L.nodes.map((n) => [n.gen, n.leaves]), [[0, 4], [1, 3], [1, 1], [2, 1], [2, 1], [2, 1]]);
-    near(L.nodes[1].b - L.nodes[1].a, 3 * Math.PI / 4, 'first share');
-    near(L.nodes[2].a, L.nodes[1].b, 'consecutive shares');
-    assert.ok(L.nodes[1].cx > 0 && L.nodes[2].cx < 0, 'the first child on the right');
+    assert.deepStrictEqual(L.nodes.map((n, i) => [n.gen, L.leaves[i]]), [[0, 4], [1, 3], [1, 1], [2, 1], [2, 1], [2, 1]]);
+    near(L.b[1] - L.a[1], 3 * Math.PI / 4, 'first share');
+    near(L.a[2], L.b[1], 'consecutive shares');
+    assert.ok(L.cx[1] > 0 && L.cx[2] < 0, 'the first child on the right');
     // The box holds every card.
     for (const n of L.nodes) assert.ok(n.x >= -1e-9 && n.y >= -1e-9 && n.x + n.c.w <= L.w + 1e-9 && n.y + n.c.h <= L.h + 1e-9);
   });

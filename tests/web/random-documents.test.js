@@ -254,6 +254,30 @@ test('random broken documents: the footer counts people and generations as FT.co
   }
 });
 
+// The fan meets the family breadth first, not in FT.walk's order: where a child is listed under
+// two parents at different depths, the two orders put it in different generations.
+test('the fan\'s footer counts as FT.count does, with a child listed twice and without', () => {
+  const family = (kids) => ({
+    v: 1, id: '0123456789abcdef', title: '', subtitle: '', modified: 1, style: 'modern', layout: 'fan',
+    show: { stats: true, spouses: true, dates: false, photos: false, compact: false, notes: false }, root: 'r',
+    people: Object.fromEntries(['r', 'a', 'b', 'c', 'd', 's'].map((id) => [id, { name: id, unions: ['u' + id] }])),
+    unions: Object.fromEntries(Object.entries(kids).map(([id, ks]) => [
+      'u' + id, { a: id, b: id === 'a' ? 's' : id === 'b' ? 'nobody' : '', kids: ks }])),
+  });
+  const cases = [
+    // r: a, b; a: c; c: d; b: d too. In FT.walk's order d is under c, four generations; breadth
+    // first it is under b, three.
+    { what: 'd listed under c and b', kids: { r: ['a', 'b'], a: ['c'], c: ['d'], b: ['d'] }, people: 7, gens: 4 },
+    { what: 'each child listed once', kids: { r: ['a', 'b'], a: ['c'], c: ['d'], b: [] }, people: 7, gens: 4 },
+    { what: 'the root listed as a child', kids: { r: ['a'], a: ['r', 'b'], b: [] }, people: 5, gens: 3 },
+  ];
+  for (const { what, kids, people, gens } of cases) {
+    const t = family(kids);
+    assert.deepEqual(FT.count(t), { people, gens }, what + ': count');
+    assert.ok(FT.render(t, {}).svg.includes('>' + FT.peopleText(people) + ' · ' + FT.gensText(gens) + '</text>'), what);
+  }
+});
+
 test('random quick lists: read into blank and broken trees within a second, drawn as XML', () => {
   for (let seed = FIRST_SEED; seed < FIRST_SEED + RUNS; seed++) {
     const r = generator(seed);

@@ -2,68 +2,72 @@
 
   function layoutFan(t, th, opt) {
     // This walk's order is not FT.walk's: a child listed under two parents may go to the other one,
-    // and so to another generation. The footer's count is therefore FT.count's own, not this walk's.
-    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, false);
-    var top = fanNode(0), nodes = [top], pids = [t.root], recs = [w.people[t.root]], i, j, n, k;
-    // Breadth first, each parent's children in order: generation by generation, in angle order.
+    // and so to another generation. Where no child is listed twice, each is claimed by the one parent
+    // that lists it whatever the order, so the generations are FT.walk's and the footer's count is
+    // this walk's own; else it is FT.count's.
+    var o = { spouses: opt.spouses, dates: opt.dates }, seen = borrowMarks(), w = familyWalk(t, seen, opt.stats), tally;
+    // Breadth first, each parent's children in order: generation by generation, in angle order, so
+    // the children of a member are met one after another. Each member is an index into these lists;
+    // the nodes are made at the end, once their places are known: a number later stored over a
+    // node's first one would make the engine rebuild every node of a large fan, on its first drawing.
+    var cards = [], gens = [0], firstKid = [], kidCount = [], pids = [t.root], recs = [w.people[t.root]], i, j, k;
     try {
       seen.add(t.root);
-      for (i = 0; i < nodes.length; i++) {
-        n = nodes[i];
-        meet(w, recs[i], n.gen);
-        n.c = cardOf(w, pids[i], recs[i], th, o);
+      for (i = 0; i < pids.length; i++) {
+        meet(w, recs[i], gens[i]);
+        cards.push(cardOf(w, pids[i], recs[i], th, o));
         claim(w);
-        if (w.found) n.kids = new Array(w.found);
+        firstKid.push(pids.length);
+        kidCount.push(w.found);
         for (j = 0; j < w.found; j++) {
-          k = fanNode(n.gen + 1);
-          n.kids[j] = k;
-          nodes.push(k);
           pids.push(w.kids[j]);
           recs.push(w.kidRecs[j]);
+          gens.push(gens[i] + 1);
         }
       }
+      tally = w.shared ? null : tallyOf(w);
     } finally {
       returnMarks(seen);
     }
-    var maxH = 0;
-    for (i = nodes.length - 1; i >= 0; i--) {
-      n = nodes[i];
-      if (n.kids.length) for (j = 0; j < n.kids.length; j++) n.leaves += n.kids[j].leaves;
-      else n.leaves = 1;
-      if (n.c.h > maxH) maxH = n.c.h;
+    var count = cards.length, leaves = new Float64Array(count), maxH = 0, c;
+    for (i = count - 1; i >= 0; i--) {
+      if (kidCount[i]) for (j = 0; j < kidCount[i]; j++) leaves[i] += leaves[firstKid[i] + j];
+      else leaves[i] = 1;
+      if (cards[i].h > maxH) maxH = cards[i].h;
     }
     var step = Math.max(maxH + 40, 110);
     // Each share is split among the children by their leaves, from its start angle on.
-    top.a = Math.PI; top.b = 2 * Math.PI;
-    for (i = 0; i < nodes.length; i++) {
-      n = nodes[i];
-      var at = n.a;
-      for (j = 0; j < n.kids.length; j++) {
-        k = n.kids[j];
-        k.a = at;
-        at += (n.b - n.a) * k.leaves / n.leaves;
-        k.b = at;
+    var a = new Float64Array(count), b = new Float64Array(count);
+    a[0] = Math.PI; b[0] = 2 * Math.PI;
+    for (i = 0; i < count; i++) {
+      var at = a[i];
+      for (j = 0; j < kidCount[i]; j++) {
+        k = firstKid[i] + j;
+        a[k] = at;
+        at += (b[i] - a[i]) * leaves[k] / leaves[i];
+        b[k] = at;
       }
     }
     // A ring lies one step beyond the last, or further out when a share is too narrow for its
     // card: the arc of a share at radius r is r x its angle.
     var radius = [0];
-    for (i = 1; i < nodes.length; i = j) {
-      var g = nodes[i].gen;
-      var need = radius[g - 1] + (g === 1 ? top.c.h / 2 + maxH / 2 + 34 : step);
-      for (j = i; j < nodes.length && nodes[j].gen === g; j++) {
-        need = Math.max(need, (Math.max(nodes[j].c.w, nodes[j].c.h) + 14) / (nodes[j].b - nodes[j].a));
+    for (i = 1; i < count; i = j) {
+      var g = gens[i];
+      var need = radius[g - 1] + (g === 1 ? cards[0].h / 2 + maxH / 2 + 34 : step);
+      for (j = i; j < count && gens[j] === g; j++) {
+        need = Math.max(need, (Math.max(cards[j].w, cards[j].h) + 14) / (b[j] - a[j]));
       }
       radius[g] = need;
     }
+    var cx = new Float64Array(count), cy = new Float64Array(count);
     var minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
-    for (i = 0; i < nodes.length; i++) {
-      n = nodes[i];
-      var m = (n.a + n.b) / 2, r = radius[n.gen];
-      n.cx = -(Math.cos(m) * r);                // negated: the first child on the right
-      n.cy = Math.sin(m) * r;
-      minX = Math.min(minX, n.cx - n.c.w / 2); maxX = Math.max(maxX, n.cx + n.c.w / 2);
-      minY = Math.min(minY, n.cy - n.c.h / 2); maxY = Math.max(maxY, n.cy + n.c.h / 2);
+    for (i = 0; i < count; i++) {
+      c = cards[i];
+      var m = (a[i] + b[i]) / 2, r = radius[gens[i]];
+      cx[i] = -(Math.cos(m) * r);                // negated: the first child on the right
+      cy[i] = Math.sin(m) * r;
+      minX = Math.min(minX, cx[i] - c.w / 2); maxX = Math.max(maxX, cx[i] + c.w / 2);
+      minY = Math.min(minY, cy[i] - c.h / 2); maxY = Math.max(maxY, cy[i] + c.h / 2);
     }
     // The rings are drawn too: on a lopsided fan the outer ones reach past every card, and the
     // page must hold them inside its frame. Each is a half circle above the centre.
@@ -71,17 +75,23 @@
       minX = Math.min(minX, -radius[i]); maxX = Math.max(maxX, radius[i]);
       minY = Math.min(minY, -radius[i]);
     }
-    for (i = 0; i < nodes.length; i++) {
-      n = nodes[i];
-      n.x = n.cx - n.c.w / 2 - minX;
-      n.y = n.cy - n.c.h / 2 - minY;
+    // Children before their parents, so each parent's list of children is made with it.
+    var nodes = new Array(count);
+    for (i = count - 1; i >= 0; i--) {
+      c = cards[i];
+      var kids = NO_KIDS;
+      if (kidCount[i]) {
+        kids = new Array(kidCount[i]);
+        for (j = 0; j < kids.length; j++) kids[j] = nodes[firstKid[i] + j];
+      }
+      nodes[i] = { c: c, gen: gens[i], kids: kids, x: cx[i] - c.w / 2 - minX, y: cy[i] - c.h / 2 - minY };
     }
-    return { nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY };
-  }
-
-  // The card is made when the walk meets the person, the list of children when they are claimed.
-  function fanNode(gen) {
-    return { c: null, gen: gen, kids: NO_KIDS, leaves: 0, a: 0, b: 0, cx: 0, cy: 0, x: 0, y: 0 };
+    // By node: the leaves under it, its share of the half circle from angle a to b, and its centre's
+    // x from the fan's centre.
+    return {
+      nodes: nodes, w: maxX - minX, h: maxY - minY, fan: true, radius: radius, ox: -minX, oy: -minY, count: tally,
+      leaves: leaves, a: a, b: b, cx: cx
+    };
   }
 
   function writeFan(o, L, th) {

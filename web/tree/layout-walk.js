@@ -13,6 +13,7 @@
       people: records(t, 'people'), unions: records(t, 'unions'), seen: seen,
       us: [], n: 0,                    // the union records of the member met last, n of them
       kids: [], kidRecs: [], found: 0,   // their children claimed, with their records
+      shared: 0,                         // children found already claimed, by another parent or twice
       spouses: counting ? [] : null, gens: 0
     };
   }
@@ -49,17 +50,20 @@
         var k = ks[q];
         if (typeof k !== 'string') continue;
         var rec = ownRecord(people, k);
-        if (rec && seen.add(k)) {
+        if (!rec) continue;
+        if (seen.add(k)) {
           w.kids[found] = k;
           w.kidRecs[found++] = rec;
+        } else {
+          w.shared++;
         }
       }
     }
     w.found = found;
   }
 
-  // The count FT.count gives, for a walk that counted and met the whole family in FT.walk's order:
-  // its members and their spouses, each id once, the spouses added only now so that none is taken
+  // The count FT.count gives, for a walk that counted and met the whole family in FT.walk's order
+  // (or in any order, when no child was claimed twice): its members and their spouses, each id once, the spouses added only now so that none is taken
   // for a member.
   function tallyOf(w) {
     if (!w.spouses) return null;

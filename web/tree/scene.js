@@ -33,7 +33,7 @@
       }
       for (i = 0; i < nodes.length; i++) {
         n = nodes[i];
-        if (n.kids.length) pieces.push(boxOfPoints('e' + n.c.id, 'fanEdges', n, fanPoints(L, n), pad));
+        if (n.kids.length) pieces.push(fanEdgesPiece(L, n, pad));
       }
     } else {
       var Hh = L.h;
@@ -50,13 +50,15 @@
       n = nodes[i];
       var y = f.up ? L.h - n.y - n.c.h : n.y;
       var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
-      p.at = { x: n.x, y: y };
-      p.box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+      // One box serves as the card's place, its outline and its entry in cards: none is changed.
+      var box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+      p.at = box;
+      p.box = box;
       p.ids = n.c.list ? n.c.ids : [n.c.id];
       p.line = outline(th, n.gen);
       pieces.push(p);
       if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
-      else f.cards.set(n.c.id, { x: n.x, y: y, w: n.c.w, h: n.c.h });
+      else f.cards.set(n.c.id, box);
     }
     f.pieces = pieces;
     return f;
@@ -180,13 +182,23 @@
     return pts;
   }
 
-  function fanPoints(L, n) {
-    var pts = [n.x + n.c.w / 2, n.y + n.c.h / 2];
+  // The piece of a fan node's connectors: the box of the points its curves pass through, found
+  // without a list of them, since a large fan has tens of thousands of these.
+  function fanEdgesPiece(L, n, pad) {
+    var x1 = n.x + n.c.w / 2, y1 = n.y + n.c.h / 2, bx0 = x1, bx1 = x1, by0 = y1, by1 = y1;
     for (var i = 0; i < n.kids.length; i++) {
-      var k = n.kids[i], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2, mx = (pts[0] + x2) / 2;
-      pts.push(x2, y2, mx + 0.08 * (mx - L.ox), (pts[1] + y2) / 2);   // a curve stays inside its points
+      var k = n.kids[i], x2 = k.x + k.c.w / 2, y2 = k.y + k.c.h / 2, mx = (x1 + x2) / 2;
+      var qx = mx + 0.08 * (mx - L.ox), qy = (y1 + y2) / 2;   // a curve stays inside its points
+      if (x2 < bx0) bx0 = x2;
+      if (x2 > bx1) bx1 = x2;
+      if (y2 < by0) by0 = y2;
+      if (y2 > by1) by1 = y2;
+      if (qx < bx0) bx0 = qx;
+      if (qx > bx1) bx1 = qx;
+      if (qy < by0) by0 = qy;
+      if (qy > by1) by1 = qy;
     }
-    return pts;
+    return piece('e' + n.c.id, 'fanEdges', bx0 - pad, by0 - pad, bx1 - bx0 + 2 * pad, by1 - by0 + 2 * pad, n);
   }
 
   function boxOfPoints(key, kind, n, pts, pad) {
