@@ -113,6 +113,34 @@ describe('a large family opened from afar', () => {
     assertExact(await cardsAgainstWhole(page, ed.stored(), credit), 'measured in the background');
   });
 
+  test('a new style fitted from afar: drawn from estimates of its font, then measured by itself', async () => {
+    const page = await reopenHeld();
+    await page.evaluate(() => window.__release());
+    await page.waitForSelector('#canvas:not([data-estimated]) svg');
+    // Held again: the modern style's font has measured nothing yet.
+    await page.evaluate(() => {
+      const post = scheduler.postTask.bind(scheduler);
+      window.__heldAgain = [];
+      scheduler.postTask = (work, options) => options && options.priority === 'background'
+        ? (window.__heldAgain.push(work), Promise.resolve()) : post(work, options);
+      window.__releaseAgain = () => {
+        scheduler.postTask = post;
+        window.__heldAgain.splice(0).forEach((work) => post(work, { priority: 'background' }));
+      };
+    });
+    await page.click('#styleChips [data-v="modern"]');
+    await page.waitForFunction(() => document.querySelector('#canvas svg') && window.__heldAgain.length > 0);
+    assert.strictEqual(await estimated(page), true, 'the new style\'s first picture stands on estimates');
+    await ed.saved((t) => t.style === 'modern');
+    await page.evaluate(() => window.__releaseAgain());
+    await page.waitForSelector('#canvas:not([data-estimated]) svg');
+    await pick(page, 'בן משפחה 0 כהן');
+    assertExact(await cardsAgainstWhole(page, ed.stored(), credit), 'the new style measured in the background');
+    // Back to the style the other tests draw in.
+    await page.click('#styleChips [data-v="' + tree.style + '"]');
+    await ed.saved((t) => t.style === tree.style);
+  });
+
   const early = [
     { what: 'come close with the wheel', act: async (page) => {
       const box = await page.evaluate(() => {

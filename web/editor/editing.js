@@ -336,7 +336,9 @@
     var started = performance.now();
     measureStage();
     markControls();
-    drawPreview(fit);
+    // Fitted anew, a large family is seen from afar as one just opened is, and a new style's
+    // names are likewise measured after its first picture.
+    drawPreview(fit, null, fit);
     lastDrawMs = performance.now() - started;
   }
 

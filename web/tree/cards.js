@@ -65,7 +65,9 @@
   // context of its own, its font set once: setting a context's font makes the browser parse the
   // font text again, and one context flipping between a card's name and date rows measured a
   // quarter slower.
-  var measured = new Map(), measuredCount = 0, MEASURED_MAX = 100000;
+  // The bound holds every text of a family of 100,000 people: one lower had a large family's redraw
+  // forget the widths halfway through and measure its names again on every redraw.
+  var measured = new Map(), measuredCount = 0, MEASURED_MAX = 400000;
   function textW(s, size, bold, font) {
     s = s == null ? '' : String(s);
     if (typeof document === 'undefined') return s.length * size * 0.56;
