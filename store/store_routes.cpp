@@ -1,7 +1,12 @@
 #include "store/store_routes.h"
 
+#include <mutex>
+#include <optional>
+#include <string_view>
+
 #include "gedcom/gedcom_routes.h"
 #include "gedcom/text_decode.h"
+#include "host/app.h"
 #include "host/json_read.h"
 #include "host/json_write.h"
 #include "output/saved_file.h"
@@ -32,12 +37,23 @@ std::string requestedFormat(const Request& request) {
   return format ? *format : "";
 }
 
+// `{"last": true}` asks for the tree open last, so the page can ask for it together with the state
+// rather than after reading the state's `last`.
+bool asksForLast(const Request& request) {
+  auto fields = json::readSmallObject(request.body);
+  return fields && fields->raw("last") == std::optional<std::string_view>("true");
+}
+
 }  // namespace
 
 Result<Reply> routeTrees(App&, const Request&) { return jsonReply(headsJson(listTrees())); }
 
-Result<Reply> routeTree(App&, const Request& request) {
+Result<Reply> routeTree(App& app, const Request& request) {
   std::string id = requestedId(request);
+  if (id.empty() && asksForLast(request)) {
+    std::lock_guard lock(app.mu);
+    id = app.settings.last;
+  }
   if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
   auto bytes = platform::readFile(treePath(id));
   if (!bytes) return Fail{"העץ לא נמצא"};

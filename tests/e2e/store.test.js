@@ -44,6 +44,14 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
     assert.strictEqual(fetched.headers['content-type'], 'application/json');
     assert.strictEqual(fetched.body.toString('utf8'), doc);
 
+    // The tree open last, asked for without its id (the page asks for it together with the state).
+    const noLast = await host.call('/api/tree', { last: true });
+    assert.strictEqual(noLast.status, 400);
+    assert.strictEqual(noLast.body.toString(), 'העץ לא נמצא\n');
+    assert.strictEqual((await host.call('/api/prefs', { last: ID })).status, 200);
+    assert.strictEqual((await host.call('/api/tree', { last: true })).body.toString('utf8'), doc);
+    assert.strictEqual((await host.call('/api/tree', { last: false })).status, 400);
+
     const exported = await json(await host.call('/api/export', { id: ID }));
     assert.deepStrictEqual(exported, {
       name: 'משפחת כהןצפון.etz',
@@ -74,9 +82,11 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
     assert.ok(!fs.existsSync(path.join(treesDir(host), ID + '.json')));
-    const gone = await host.call('/api/tree', { id: ID });
-    assert.strictEqual(gone.status, 400);
-    assert.strictEqual(gone.body.toString(), 'העץ לא נמצא\n');
+    for (const asked of [{ id: ID }, { last: true }]) {
+      const gone = await host.call('/api/tree', asked);
+      assert.strictEqual(gone.status, 400);
+      assert.strictEqual(gone.body.toString(), 'העץ לא נמצא\n');
+    }
     assert.deepStrictEqual((await json(await host.call('/api/trees'))).map((h) => h.id), [imported.id]);
   } finally {
     await host.stop();

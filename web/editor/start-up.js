@@ -29,8 +29,12 @@
       S.trees = Array.isArray(state.trees) ? state.trees : [];
       var remembered = state.last && S.trees.some(function (h) { return h.id === state.last; });
       if (remembered) {
+        // The tree the head asked for is the one open last when the host answered: it is the
+        // one named here unless another window opened a tree in between.
         openTree(state.last, EARLY.tree.then(function (asked) {
-          return asked && asked.id === state.last ? answerOf(asked.answer) : call('/api/tree', { id: state.last });
+          return asked && asked.id === state.last ? answerOf(asked.answer) : null;
+        }).then(function (tree) {
+          return tree && tree.id === state.last ? tree : call('/api/tree', { id: state.last });
         }));
       } else {
         showStart();
