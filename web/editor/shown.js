@@ -114,8 +114,19 @@
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
   }
 
-  // Brings the pieces in the page up to the view. Nothing changes while the view stays inside what
-  // is drawn; `always` looks again all the same (after a redraw or a new selection).
+  // What is drawn may be this many times as wide as the view with its margin: zooming in further
+  // takes out what has left the view, or the browser goes on painting, at the larger scale, all
+  // that the view showed from afar (a whole family of tens of thousands, painted anew at each step).
+  var SHOWN_SLACK = 2;
+
+  // Whether what is drawn still serves the view: it holds the view and is not much larger.
+  function serves(area) {
+    var view = viewArea(0), needed = (view.x1 - view.x0) * (1 + 2 * SHOWN_MARGIN);
+    return holds(area, view) && area.x1 - area.x0 <= SHOWN_SLACK * needed;
+  }
+
+  // Brings the pieces in the page up to the view. Nothing changes while what is drawn serves the
+  // view; `always` looks again all the same (after a redraw or a new selection).
   function refreshShown(always) {
     var s = shown.scene;
     if (!s || s.empty || !shown.group) {
@@ -123,7 +134,7 @@
       return;
     }
     var far = S.zoom < SHAPES_BELOW_ZOOM;
-    if (!always && far === shown.far && shown.area && holds(shown.area, viewArea(0))) return;
+    if (!always && far === shown.far && shown.area && serves(shown.area)) return;
     if (far !== shown.far) {
       shown.els.forEach(function (e) { e.el.remove(); });
       shown.els = new Map();
