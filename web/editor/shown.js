@@ -68,15 +68,29 @@
     var cols = Math.max(1, Math.ceil((x1 - x0) / size)), rows = Math.max(1, Math.ceil((y1 - y0) / size));
     var parts = new Array(cols * rows);
     for (var k = 0; k < parts.length; k++) parts[k] = [];
+    // From afar each piece is drawn once, in the sketch of its home: the part of its top left
+    // corner. A connector to children spread along a generation meets dozens of parts; drawn in
+    // each, its long lines were painted over and over. `reach` lists, for each part, the homes of
+    // the pieces that meet it: what must be put in for that part to look whole.
+    var own = new Array(parts.length), reach = new Array(parts.length);
+    for (k = 0; k < parts.length; k++) { own[k] = []; reach[k] = new Set(); }
+    // The rings and the trunk reach across many parts: from afar each is put in once, on its own.
+    var wide = [];
     s.pieces.forEach(function (p, i) {
       var c0 = Math.floor((p.x - x0) / size), c1 = Math.min(cols - 1, Math.floor((p.x + p.w - x0) / size));
       var r0 = Math.floor((p.y - y0) / size), r1 = Math.min(rows - 1, Math.floor((p.y + p.h - y0) / size));
-      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) parts[r * cols + c].push(i);
+      var home = r0 * cols + c0, sketched = p.kind !== 'ring' && p.kind !== 'trunk';
+      if (sketched) own[home].push(i);
+      else wide.push(i);
+      for (var r = r0; r <= r1; r++) {
+        for (var c = c0; c <= c1; c++) {
+          parts[r * cols + c].push(i);
+          if (sketched) reach[r * cols + c].add(home);
+        }
+      }
     });
-    // The rings and the trunk reach across many parts: from afar each is put in once, on its own.
-    var wide = [];
-    s.pieces.forEach(function (p, i) { if (p.kind === 'ring' || p.kind === 'trunk') wide.push(i); });
-    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [], wide: wide };
+    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, own: own, reach: reach,
+      sketches: [], sketchEls: [], wide: wide };
   }
 
   // Indexes of the parts of the grid that meet an area.
@@ -151,8 +165,12 @@
           wanted.push({ key: p.key, order: i - s.pieces.length, svg: p.kind === 'ring' ? ringSketch(p) : pieceSVG(p) });
         }
       });
+      var homes = new Set();
       partsIn(shown.grid, shown.area).forEach(function (k) {
-        if (shown.grid.parts[k].length) wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k) });
+        shown.grid.reach[k].forEach(function (h) { homes.add(h); });
+      });
+      Array.from(homes).sort(function (a, b) { return a - b; }).forEach(function (k) {
+        wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k), part: k });
       });
     } else {
       piecesIn(shown.area).forEach(function (i) {
@@ -178,26 +196,31 @@
   }
 
   // Makes the page hold exactly the wanted pieces, in their order; a piece already there with the
-  // same text stays as it is.
+  // same text stays as it is. A part of the drawing from afar that was in the page before comes back
+  // as the element it was: zooming out to a whole family of tens of thousands would otherwise have
+  // the browser read its shapes' text again.
   function putPieces(wanted) {
-    var els = shown.els, keep = new Map(), fresh = [];
+    var els = shown.els, keep = new Map(), fresh = [], made = shown.grid ? shown.grid.sketchEls : [];
     wanted.forEach(function (w) {
       var old = els.get(w.key);
       if (old && old.svg === w.svg) {
         old.order = w.order;
         keep.set(w.key, old);
       } else {
-        var e = { el: null, svg: w.svg, order: w.order };
+        var e = { el: w.part !== undefined && made[w.part] || null, svg: w.svg, order: w.order, part: w.part };
         keep.set(w.key, e);
-        fresh.push(e);
+        if (!e.el) fresh.push(e);
       }
     });
     els.forEach(function (e, key) { if (keep.get(key) !== e) e.el.remove(); });
     if (fresh.length) {
       var scratch = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
       scratch.innerHTML = fresh.map(function (e) { return e.svg; }).join('');
-      var made = scratch.children;
-      for (var i = 0; i < fresh.length; i++) fresh[i].el = made[i];
+      var children = Array.prototype.slice.call(scratch.children);
+      for (var i = 0; i < fresh.length; i++) {
+        fresh[i].el = children[i];
+        if (fresh[i].part !== undefined) made[fresh[i].part] = children[i];
+      }
     }
     var group = shown.group, at = group.firstChild;
     wanted.forEach(function (w) {
@@ -222,7 +245,7 @@
     var g = shown.grid, s = shown.scene;
     if (g.sketches[k] !== undefined) return g.sketches[k];
     var lines = '', boxes = new Map();
-    g.parts[k].forEach(function (i) {
+    g.own[k].forEach(function (i) {
       var p = s.pieces[i];
       if (p.kind === 'card' || p.kind === 'list') {
         var b = p.box;
