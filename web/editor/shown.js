@@ -20,6 +20,8 @@
     grid: null,         // pieces by part of the drawing
     byPerson: null,     // person id -> index of the piece that draws their card
     far: false,         // cards drawn as shapes
+    grain: [],          // { el, filter, fill } of the frame's elements drawn through a filter (the paper's grain)
+    grainFar: false,    // whether they are drawn as their flat tint
     area: null,         // what is drawn, in the tree group's units
     els: new Map()      // key -> { el, svg, order } of every piece in the page
   };
@@ -35,6 +37,7 @@
       shown.els = new Map();
       shown.grid = null;
       shown.byPerson = new Map();
+      shown.grain = [];
       return;
     }
     var frameText = s.open + s.deco + s.group + '</g>' + s.foot + '</svg>';
@@ -44,6 +47,11 @@
       shown.frameText = frameText;
       shown.group = canvas.querySelector('g.tree');
       shown.els.forEach(function (e) { shown.group.appendChild(e.el); });
+      shown.grain = [];
+      canvas.querySelectorAll('[filter]').forEach(function (el) {
+        if (!shown.group.contains(el)) shown.grain.push({ el: el, filter: el.getAttribute('filter'), fill: el.getAttribute('fill') });
+      });
+      shown.grainFar = false;
     }
     // A drawing made from the last one keeps its pieces where they were.
     if (!shown.grid || s.pieces !== shown.grid.pieces) {
@@ -148,6 +156,7 @@
       return;
     }
     var far = S.zoom < SHAPES_BELOW_ZOOM;
+    if (far !== shown.grainFar) grainFor(far);
     if (!always && far === shown.far && shown.area && serves(shown.area)) return;
     if (far !== shown.far) {
       shown.els.forEach(function (e) { e.el.remove(); });
@@ -187,6 +196,26 @@
     }
     // A card put in anew carries no mark yet; the selection's is set again.
     if (putPieces(wanted) || always) markCards();
+  }
+
+  // The paper's grain is a noise filter over the whole page, worked out anew for every pixel the
+  // browser paints: from afar, where each pixel covers several of its grains, it took most of the
+  // time of each step of the wheel. From afar the grain is drawn as the flat tint it averages to:
+  // its colour (the filter's constants, worked in linear light) at its mean opacity.
+  var GRAIN_TINT = { fill: 'rgb(179,149,97)', 'fill-opacity': '.045' };
+
+  function grainFor(far) {
+    shown.grain.forEach(function (g) {
+      if (far) {
+        g.el.removeAttribute('filter');
+        for (var name in GRAIN_TINT) g.el.setAttribute(name, GRAIN_TINT[name]);
+      } else {
+        g.el.setAttribute('filter', g.filter);
+        g.el.setAttribute('fill', g.fill);
+        g.el.removeAttribute('fill-opacity');
+      }
+    });
+    shown.grainFar = far;
   }
 
   // A piece as one element: connectors and the trunk are several, so they go in a group of their own.
