@@ -139,7 +139,7 @@
   // What is drawn may be this many times as wide as the view with its margin: zooming in further
   // takes out what has left the view, or the browser goes on painting, at the larger scale, all
   // that the view showed from afar (a whole family of tens of thousands, painted anew at each step).
-  var SHOWN_SLACK = 2;
+  var SHOWN_SLACK = 1.5;
 
   // Whether what is drawn still serves the view: it holds the view and is not much larger.
   function serves(area) {
