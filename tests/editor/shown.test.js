@@ -130,6 +130,51 @@ describe('the preview of a large family', () => {
     assert.ok(back.cards > 1 && back.texts > 0, 'closer, the cards and their text are back');
   });
 
+  // What the page holds from afar, against the layout of the whole drawing: the corners of the
+  // cards' shapes and the number of connector lines, the parts of the drawing in the page, and the
+  // frame's elements still drawn through a filter.
+  const farInPage = (page) => page.evaluate((credit) => {
+    const s = FT.scene(JSON.parse(window.__tree), { credit });
+    const corner = (x, y) => Number(x).toFixed(1) + ',' + Number(y).toFixed(1);
+    const shapes = [];
+    let lines = 0;
+    document.querySelectorAll('#canvas g.tree > g:not(.card) > path').forEach((path) => {
+      const d = path.getAttribute('d');
+      if (path.getAttribute('fill') === 'none') lines += (d.match(/L/g) || []).length;
+      else for (const m of d.matchAll(/M([-\d.]+),([-\d.]+)h/g)) shapes.push(corner(m[1], m[2]));
+    });
+    const tree = document.querySelector('#canvas g.tree');
+    return {
+      shapes: shapes.sort(),
+      cards: s.pieces.filter((p) => p.kind === 'card' || p.kind === 'list').map((p) => corner(p.box.x, p.box.y)).sort(),
+      lines,
+      kids: s.pieces.filter((p) => p.kind === 'edges').reduce((n, p) => n + p.of.kids.length, 0),
+      parts: tree.children.length,
+      filtered: Array.from(document.querySelectorAll('#canvas [filter]')).filter((e) => !tree.contains(e)).length,
+    };
+  }, credit);
+
+  test('from afar every card\'s shape and connector is drawn once, where the card is; the paper\'s grain is a flat tint', async () => {
+    const { page } = ed;
+    await pick(page, 'בן משפחה 0 כהן');
+    assert.ok((await farInPage(page)).filtered > 0, 'up close the paper has its grain');
+    await page.click('#zFit');
+    await press(page, '-', 4);
+    const whole = await farInPage(page);
+    assert.deepStrictEqual(whole.shapes, whole.cards, 'each card and list box as one shape, where the layout places it');
+    assert.strictEqual(whole.lines, whole.kids, 'one line from each parent to each child');
+    assert.strictEqual(whole.filtered, 0, 'from afar the grain is its tint');
+    // Closer, still from afar, and moved: the page holds the parts near the view alone.
+    await press(page, '+', 7);
+    await drag(page, 400, 0);
+    await drag(page, 400, 0);
+    const closer = await farInPage(page);
+    assert.ok(closer.filtered === 0 && closer.shapes.length > 0, 'still from afar');
+    assert.ok(closer.parts < whole.parts, 'fewer parts in the page: ' + closer.parts + ' of ' + whole.parts);
+    await pick(page, 'בן משפחה 0 כהן');
+    assert.ok((await farInPage(page)).filtered > 0, 'closer, the grain is back');
+  });
+
   test('from afar a click on a card\'s shape selects that person without moving the view', async () => {
     const { page } = ed;
     await page.click('#zFit');

@@ -250,8 +250,15 @@
     applyView();
   }
 
+  // A family wider than the stage shows at 0.05 is fitted smaller: zooming out goes down to its fit,
+  // and zooming in from there goes in by the step asked, not at once to 0.05.
+  function zoomFloor() {
+    var f = fitted();
+    return f ? Math.min(ZOOM_MIN, f.zoom) : ZOOM_MIN;
+  }
+
   function zoomAt(factor, x, y) {
-    var next = Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, S.zoom * factor));
+    var next = Math.min(ZOOM_MAX, Math.max(zoomFloor(), S.zoom * factor));
     var used = next / S.zoom;
     S.panX = x - (x - S.panX) * used;
     S.panY = y - (y - S.panY) * used;

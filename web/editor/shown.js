@@ -20,6 +20,8 @@
     grid: null,         // pieces by part of the drawing
     byPerson: null,     // person id -> index of the piece that draws their card
     far: false,         // cards drawn as shapes
+    grain: [],          // { el, filter, fill } of the frame's elements drawn through a filter (the paper's grain)
+    grainFar: false,    // whether they are drawn as their flat tint
     area: null,         // what is drawn, in the tree group's units
     els: new Map()      // key -> { el, svg, order } of every piece in the page
   };
@@ -35,6 +37,7 @@
       shown.els = new Map();
       shown.grid = null;
       shown.byPerson = new Map();
+      shown.grain = [];
       return;
     }
     var frameText = s.open + s.deco + s.group + '</g>' + s.foot + '</svg>';
@@ -44,6 +47,11 @@
       shown.frameText = frameText;
       shown.group = canvas.querySelector('g.tree');
       shown.els.forEach(function (e) { shown.group.appendChild(e.el); });
+      shown.grain = [];
+      canvas.querySelectorAll('[filter]').forEach(function (el) {
+        if (!shown.group.contains(el)) shown.grain.push({ el: el, filter: el.getAttribute('filter'), fill: el.getAttribute('fill') });
+      });
+      shown.grainFar = false;
     }
     // A drawing made from the last one keeps its pieces where they were.
     if (!shown.grid || s.pieces !== shown.grid.pieces) {
@@ -68,15 +76,29 @@
     var cols = Math.max(1, Math.ceil((x1 - x0) / size)), rows = Math.max(1, Math.ceil((y1 - y0) / size));
     var parts = new Array(cols * rows);
     for (var k = 0; k < parts.length; k++) parts[k] = [];
+    // From afar each piece is drawn once, in the sketch of its home: the part of its top left
+    // corner. A connector to children spread along a generation meets dozens of parts; drawn in
+    // each, its long lines were painted over and over. `reach` lists, for each part, the homes of
+    // the pieces that meet it: what must be put in for that part to look whole.
+    var own = new Array(parts.length), reach = new Array(parts.length);
+    for (k = 0; k < parts.length; k++) { own[k] = []; reach[k] = new Set(); }
+    // The rings and the trunk reach across many parts: from afar each is put in once, on its own.
+    var wide = [];
     s.pieces.forEach(function (p, i) {
       var c0 = Math.floor((p.x - x0) / size), c1 = Math.min(cols - 1, Math.floor((p.x + p.w - x0) / size));
       var r0 = Math.floor((p.y - y0) / size), r1 = Math.min(rows - 1, Math.floor((p.y + p.h - y0) / size));
-      for (var r = r0; r <= r1; r++) for (var c = c0; c <= c1; c++) parts[r * cols + c].push(i);
+      var home = r0 * cols + c0, sketched = p.kind !== 'ring' && p.kind !== 'trunk';
+      if (sketched) own[home].push(i);
+      else wide.push(i);
+      for (var r = r0; r <= r1; r++) {
+        for (var c = c0; c <= c1; c++) {
+          parts[r * cols + c].push(i);
+          if (sketched) reach[r * cols + c].add(home);
+        }
+      }
     });
-    // The rings and the trunk reach across many parts: from afar each is put in once, on its own.
-    var wide = [];
-    s.pieces.forEach(function (p, i) { if (p.kind === 'ring' || p.kind === 'trunk') wide.push(i); });
-    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, sketches: [], wide: wide };
+    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, own: own, reach: reach,
+      sketches: [], sketchEls: [], wide: wide };
   }
 
   // Indexes of the parts of the grid that meet an area.
@@ -114,8 +136,19 @@
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
   }
 
-  // Brings the pieces in the page up to the view. Nothing changes while the view stays inside what
-  // is drawn; `always` looks again all the same (after a redraw or a new selection).
+  // What is drawn may be this many times as wide as the view with its margin: zooming in further
+  // takes out what has left the view, or the browser goes on painting, at the larger scale, all
+  // that the view showed from afar (a whole family of tens of thousands, painted anew at each step).
+  var SHOWN_SLACK = 1.5;
+
+  // Whether what is drawn still serves the view: it holds the view and is not much larger.
+  function serves(area) {
+    var view = viewArea(0), needed = (view.x1 - view.x0) * (1 + 2 * SHOWN_MARGIN);
+    return holds(area, view) && area.x1 - area.x0 <= SHOWN_SLACK * needed;
+  }
+
+  // Brings the pieces in the page up to the view. Nothing changes while what is drawn serves the
+  // view; `always` looks again all the same (after a redraw or a new selection).
   function refreshShown(always) {
     var s = shown.scene;
     if (!s || s.empty || !shown.group) {
@@ -123,7 +156,8 @@
       return;
     }
     var far = S.zoom < SHAPES_BELOW_ZOOM;
-    if (!always && far === shown.far && shown.area && holds(shown.area, viewArea(0))) return;
+    if (far !== shown.grainFar) grainFor(far);
+    if (!always && far === shown.far && shown.area && serves(shown.area)) return;
     if (far !== shown.far) {
       shown.els.forEach(function (e) { e.el.remove(); });
       shown.els = new Map();
@@ -140,8 +174,12 @@
           wanted.push({ key: p.key, order: i - s.pieces.length, svg: p.kind === 'ring' ? ringSketch(p) : pieceSVG(p) });
         }
       });
+      var homes = new Set();
       partsIn(shown.grid, shown.area).forEach(function (k) {
-        if (shown.grid.parts[k].length) wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k) });
+        shown.grid.reach[k].forEach(function (h) { homes.add(h); });
+      });
+      Array.from(homes).sort(function (a, b) { return a - b; }).forEach(function (k) {
+        wanted.push({ key: 'g' + k, order: k, svg: sketchSVG(k), part: k });
       });
     } else {
       piecesIn(shown.area).forEach(function (i) {
@@ -160,6 +198,26 @@
     if (putPieces(wanted) || always) markCards();
   }
 
+  // The paper's grain is a noise filter over the whole page, worked out anew for every pixel the
+  // browser paints: from afar, where each pixel covers several of its grains, it took most of the
+  // time of each step of the wheel. From afar the grain is drawn as the flat tint it averages to:
+  // its colour (the filter's constants, worked in linear light) at its mean opacity.
+  var GRAIN_TINT = { fill: 'rgb(179,149,97)', 'fill-opacity': '.045' };
+
+  function grainFor(far) {
+    shown.grain.forEach(function (g) {
+      if (far) {
+        g.el.removeAttribute('filter');
+        for (var name in GRAIN_TINT) g.el.setAttribute(name, GRAIN_TINT[name]);
+      } else {
+        g.el.setAttribute('filter', g.filter);
+        g.el.setAttribute('fill', g.fill);
+        g.el.removeAttribute('fill-opacity');
+      }
+    });
+    shown.grainFar = far;
+  }
+
   // A piece as one element: connectors and the trunk are several, so they go in a group of their own.
   function pieceSVG(p) {
     var svg = FT.svgOf(shown.scene, p);
@@ -167,26 +225,31 @@
   }
 
   // Makes the page hold exactly the wanted pieces, in their order; a piece already there with the
-  // same text stays as it is.
+  // same text stays as it is. A part of the drawing from afar that was in the page before comes back
+  // as the element it was: zooming out to a whole family of tens of thousands would otherwise have
+  // the browser read its shapes' text again.
   function putPieces(wanted) {
-    var els = shown.els, keep = new Map(), fresh = [];
+    var els = shown.els, keep = new Map(), fresh = [], made = shown.grid ? shown.grid.sketchEls : [];
     wanted.forEach(function (w) {
       var old = els.get(w.key);
       if (old && old.svg === w.svg) {
         old.order = w.order;
         keep.set(w.key, old);
       } else {
-        var e = { el: null, svg: w.svg, order: w.order };
+        var e = { el: w.part !== undefined && made[w.part] || null, svg: w.svg, order: w.order, part: w.part };
         keep.set(w.key, e);
-        fresh.push(e);
+        if (!e.el) fresh.push(e);
       }
     });
     els.forEach(function (e, key) { if (keep.get(key) !== e) e.el.remove(); });
     if (fresh.length) {
       var scratch = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
       scratch.innerHTML = fresh.map(function (e) { return e.svg; }).join('');
-      var made = scratch.children;
-      for (var i = 0; i < fresh.length; i++) fresh[i].el = made[i];
+      var children = Array.prototype.slice.call(scratch.children);
+      for (var i = 0; i < fresh.length; i++) {
+        fresh[i].el = children[i];
+        if (fresh[i].part !== undefined) made[fresh[i].part] = children[i];
+      }
     }
     var group = shown.group, at = group.firstChild;
     wanted.forEach(function (w) {
@@ -211,7 +274,7 @@
     var g = shown.grid, s = shown.scene;
     if (g.sketches[k] !== undefined) return g.sketches[k];
     var lines = '', boxes = new Map();
-    g.parts[k].forEach(function (i) {
+    g.own[k].forEach(function (i) {
       var p = s.pieces[i];
       if (p.kind === 'card' || p.kind === 'list') {
         var b = p.box;
