@@ -44,6 +44,14 @@ bool asksForLast(const Request& request) {
   return fields && fields->raw("last") == std::optional<std::string_view>("true");
 }
 
+// The page's own text, byte for byte: no line feed added.
+Reply treeReply(std::string bytes) {
+  Reply reply;
+  reply.contentType = "application/json";
+  reply.body = std::move(bytes);
+  return reply;
+}
+
 }  // namespace
 
 Result<Reply> routeTrees(App&, const Request&) { return jsonReply(headsJson(listTrees())); }
@@ -51,17 +59,21 @@ Result<Reply> routeTrees(App&, const Request&) { return jsonReply(headsJson(list
 Result<Reply> routeTree(App& app, const Request& request) {
   std::string id = requestedId(request);
   if (id.empty() && asksForLast(request)) {
-    std::lock_guard lock(app.mu);
-    id = app.settings.last;
+    {
+      std::lock_guard lock(app.mu);
+      id = app.settings.last;
+    }
+    // Asked on every load, before the page knows whether a tree opens: no tree to give is not a
+    // fault. The page asks again by id, and says why, when the state names a tree this missed.
+    if (!isTreeId(id)) return jsonReply("null");
+    auto bytes = platform::readFile(treePath(id));
+    if (!bytes) return jsonReply("null");
+    return treeReply(std::move(*bytes));
   }
   if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
   auto bytes = platform::readFile(treePath(id));
   if (!bytes) return Fail{"העץ לא נמצא"};
-  // The page's own text, byte for byte: no line feed added.
-  Reply reply;
-  reply.contentType = "application/json";
-  reply.body = std::move(*bytes);
-  return reply;
+  return treeReply(std::move(*bytes));
 }
 
 Result<Reply> routeNewId(App&, const Request&) {

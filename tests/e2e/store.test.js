@@ -45,9 +45,8 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
     assert.strictEqual(fetched.body.toString('utf8'), doc);
 
     // The tree open last, asked for without its id (the page asks for it together with the state).
-    const noLast = await host.call('/api/tree', { last: true });
-    assert.strictEqual(noLast.status, 400);
-    assert.strictEqual(noLast.body.toString(), 'העץ לא נמצא\n');
+    // None open last is no fault: null.
+    assert.strictEqual(await json(await host.call('/api/tree', { last: true })), null);
     assert.strictEqual((await host.call('/api/prefs', { last: ID })).status, 200);
     assert.strictEqual((await host.call('/api/tree', { last: true })).body.toString('utf8'), doc);
     assert.strictEqual((await host.call('/api/tree', { last: false })).status, 400);
@@ -82,11 +81,11 @@ test('a tree saved, listed, exported, imported and deleted', async () => {
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
     assert.strictEqual((await host.call('/api/tree/delete', { id: ID })).body.toString(), 'true\n');
     assert.ok(!fs.existsSync(path.join(treesDir(host), ID + '.json')));
-    for (const asked of [{ id: ID }, { last: true }]) {
-      const gone = await host.call('/api/tree', asked);
-      assert.strictEqual(gone.status, 400);
-      assert.strictEqual(gone.body.toString(), 'העץ לא נמצא\n');
-    }
+    const gone = await host.call('/api/tree', { id: ID });
+    assert.strictEqual(gone.status, 400);
+    assert.strictEqual(gone.body.toString(), 'העץ לא נמצא\n');
+    // Still named as open last, but gone.
+    assert.strictEqual(await json(await host.call('/api/tree', { last: true })), null);
     assert.deepStrictEqual((await json(await host.call('/api/trees'))).map((h) => h.id), [imported.id]);
   } finally {
     await host.stop();

@@ -41,6 +41,13 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     await page.waitForSelector('#trees .empty');
     assert.strictEqual(await page.textContent('#trees .empty'), 'עדיין אין עצים. בחרו למעלה איך להתחיל.');
     assert.strictEqual(await page.textContent('#treesCount'), '');
+    // With no tree to open, the page's requests on loading all succeed: the browser logs a failed one.
+    const failed = [];
+    page.on('response', (r) => { if (r.status() >= 400) failed.push(r.status() + ' ' + r.url()); });
+    await page.reload();
+    await page.waitForSelector('#trees .empty');
+    await page.waitForLoadState('networkidle');
+    assert.deepStrictEqual(failed, []);
 
     await saveTree(host, 'משפחת לוי', ['לוי', 'גרשון', 'קהת']);
     const untitled = await saveTree(host, '', ['ראובן']);
