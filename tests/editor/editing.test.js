@@ -331,3 +331,42 @@ test('undo and redo give back each saved state exactly, from snapshots made ahea
     await ed.close();
   }
 });
+
+test('a snapshot made ahead in part when the first key comes is finished then, and undo gives the tree back', async () => {
+  const { familyList } = require('../../bench/render-family.js');
+  const tree = treeFrom(familyList(700), { title: 'משפחה' });
+  const ed = await openOn(tree);
+  const { page } = ed;
+  try {
+    // Idle moments come only when the test gives them, each too short for more than one step of the work.
+    await page.addInitScript(() => {
+      const held = [];
+      window.requestIdleCallback = (work) => { held.push(work); return held.length; };
+      window.cancelIdleCallback = () => {};
+      window.__oneIdleSlice = () => held.splice(0).forEach((work) => work({ timeRemaining: () => 0, didTimeout: false }));
+      window.__idleAsked = () => held.length;
+    });
+    await page.reload();
+    await page.waitForSelector('#canvas:not([data-estimated]) svg');
+    const opened = JSON.stringify(ed.stored());
+    await page.waitForFunction(() => window.__idleAsked() > 0);
+    await page.evaluate(() => window.__oneIdleSlice());
+    // Part made, and the rest asked for again.
+    await page.waitForFunction(() => window.__idleAsked() > 0);
+    const someone = Object.keys(tree.people).find((id) => tree.people[id].name === 'בן משפחה 3 כהן');
+    await pick(page, 'בן משפחה 3 כהן');
+    await page.click('#det [data-f="name"]');
+    await page.press('#det [data-f="name"]', 'End');
+    await page.keyboard.type('ab');
+    const typed = await ed.saved((s) => s.people[someone].name === 'בן משפחה 3 כהןab');
+    // The save's text is the document's own, written whole.
+    const file = fs.readFileSync(path.join(ed.host.home, '.local', 'share', 'Zorvandel', 'trees', tree.id + '.json'), 'utf8');
+    assert.strictEqual(file, JSON.stringify(typed));
+    await page.click('#undoBtn');
+    const back = await ed.saved((s) => s.people[someone].name === 'בן משפחה 3 כהן');
+    assert.strictEqual(JSON.stringify(back), opened);
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+  }
+});

@@ -147,9 +147,22 @@
     ready.asked = 0;
   }
 
+  // The snapshot of `tree` made ahead, finished now when idle moments have made part of it; '' when
+  // none is under way for it. Every change drops the work, so what was made still holds.
+  function readyTextOf(tree) {
+    if (ready.job && ready.job.tree === tree && tree === S.tree) {
+      var job = ready.job;
+      workOn(job, never);
+      dropReadyState();
+      ready.tree = tree;
+      ready.text = jobText(job);
+    }
+    return ready.tree === tree ? ready.text : '';
+  }
+
   // The snapshot text of the open tree: the one made ahead when it is still the tree's, else made now.
   function stateNow() {
-    var text = ready.tree === S.tree && ready.text ? ready.text : treeText(S.tree, photoRef);
+    var text = readyTextOf(S.tree) || treeText(S.tree, photoRef);
     dropReadyState();
     return text;
   }
@@ -157,8 +170,8 @@
   // The text a save sends, JSON.stringify(tree): the snapshot made ahead when it is the same text,
   // as it is while no photo in it stands as a reference.
   function saveText(tree) {
-    if (ready.tree === tree && ready.text && ready.text.indexOf(PHOTO_REF_JSON) < 0) return ready.text;
-    return treeText(tree);
+    var text = readyTextOf(tree);
+    return text && text.indexOf(PHOTO_REF_JSON) < 0 ? text : treeText(tree);
   }
 
   // Asks for the snapshot of the open tree to be made when the page is idle.
