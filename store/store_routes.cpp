@@ -58,22 +58,18 @@ Result<Reply> routeTrees(App&, const Request&) { return jsonReply(headsJson(list
 
 Result<Reply> routeTree(App& app, const Request& request) {
   std::string id = requestedId(request);
-  if (id.empty() && asksForLast(request)) {
-    {
-      std::lock_guard lock(app.mu);
-      id = app.settings.last;
-    }
-    // Asked on every load, before the page knows whether a tree opens: no tree to give is not a
-    // fault. The page asks again by id, and says why, when the state names a tree this missed.
-    if (!isTreeId(id)) return jsonReply("null");
-    auto bytes = platform::readFile(treePath(id));
-    if (!bytes) return jsonReply("null");
-    return treeReply(std::move(*bytes));
+  bool last = id.empty() && asksForLast(request);
+  if (last) {
+    std::lock_guard lock(app.mu);
+    id = app.settings.last;
   }
-  if (!isTreeId(id)) return Fail{"העץ לא נמצא"};
-  auto bytes = platform::readFile(treePath(id));
-  if (!bytes) return Fail{"העץ לא נמצא"};
-  return treeReply(std::move(*bytes));
+  if (isTreeId(id)) {
+    if (auto bytes = platform::readFile(treePath(id))) return treeReply(std::move(*bytes));
+  }
+  // The tree open last is asked for on every load, before the page knows whether a tree opens: no
+  // tree to give is not a fault. The page asks again by id, and says why, when the state names one.
+  if (last) return jsonReply("null");
+  return Fail{"העץ לא נמצא"};
 }
 
 Result<Reply> routeNewId(App&, const Request&) {

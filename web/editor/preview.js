@@ -19,7 +19,8 @@
   // With `changed`, the ids of the people whose texts alone changed since the last drawing, the
   // drawing is made from the last one when their cards keep their sizes.
   // `opening`: the tree was just opened, or fitted anew in a new style or layout, and a large family
-  // seen from afar may be drawn first from estimated widths (see openingScene). A drawing on estimates is never made again from itself.
+  // seen from afar may be drawn first from estimated widths (see openingScene). A drawing on
+  // estimates is never made again from itself.
   function drawPreview(fit, changed, opening) {
     var extra = { credit: CREDIT, date: S.today };
     if (!opening && measureWidthsOut()) changed = null;
