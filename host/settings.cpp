@@ -66,5 +66,9 @@ Settings loadSettings() {
 Status saveSettings(const Settings& settings) {
   auto path = settingsPath();
   (void)platform::makeDirs(path.parent_path());  // a failure shows in the write below
-  return platform::writeFile(path, settingsText(settings));
+  // Written beside and renamed over: a crash or a reader in the middle of a save meets the old
+  // settings or the new, never a cut file. Saves are made one at a time, so one spare name serves.
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  return platform::replaceFile(temp, path, settingsText(settings));
 }
