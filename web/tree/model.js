@@ -300,16 +300,18 @@
     var people = records(t, 'people');
     var unions = records(t, 'unions');
     seen.add(root, people[root]);
-    var ids = [root];
+    // Those claimed and not met yet: each one's entry of the walk, made as they are claimed, and
+    // their record. The top is a number of its own, so the lists never shrink and grow again.
+    var entries = [{ id: root, gen: 0 }];
     var recs = [people[root]];
-    var gens = [0];
-    while (ids.length) {
-      var id = ids.pop();
-      var gen = gens.pop();
-      var uids = recs.pop().unions;
-      out.push({ id: id, gen: gen });
+    var top = 1;
+    while (top > 0) {
+      var entry = entries[--top];
+      var uids = recs[top].unions;
+      out.push(entry);
       if (!Array.isArray(uids)) continue;
-      var first = ids.length;
+      var first = top;
+      var gen = entry.gen + 1;
       for (var i = 0; i < uids.length; i++) {
         var ks = typeof uids[i] === 'string' ? kidsOfUnion(ownRecord(unions, uids[i])) : null;
         if (ks === null) continue;
@@ -317,28 +319,27 @@
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
           if (rec !== null && seen.add(k, rec)) {
-            ids.push(k);
-            recs.push(rec);
-            gens.push(gen + 1);
+            entries[top] = { id: k, gen: gen };
+            recs[top++] = rec;
           }
         }
       }
-      takeInOrder(ids, recs, first);
+      takeInOrder(entries, recs, first, top);
     }
     return out;
   }
 
-  // The children just pushed from first on, turned around in ids and (when given) recs, so that the
-  // stack gives them back in the order they were claimed.
-  function takeInOrder(ids, recs, first) {
-    for (var a = first, z = ids.length - 1; a < z; a++, z--) {
-      var id = ids[a];
-      ids[a] = ids[z];
-      ids[z] = id;
-      if (recs === null) continue;
-      var rec = recs[a];
-      recs[a] = recs[z];
-      recs[z] = rec;
+  // The children just claimed, at first to top - 1, turned around in a and (when given) b, so that
+  // the stack gives them back in the order they were claimed.
+  function takeInOrder(a, b, first, top) {
+    for (var i = first, z = top - 1; i < z; i++, z--) {
+      var x = a[i];
+      a[i] = a[z];
+      a[z] = x;
+      if (b === null) continue;
+      x = b[i];
+      b[i] = b[z];
+      b[z] = x;
     }
   }
 
@@ -413,16 +414,18 @@
     var people = records(t, 'people');
     var unions = records(t, 'unions');
     counted.add(root, people[root]);
+    // Those claimed and not met yet, with their generations; the top is a number of its own.
     var recs = [people[root]];
     var gens = [0];
+    var top = 1;
     var most = 0;
     var spouses = [];
-    while (recs.length) {
-      var gen = gens.pop();
-      var uids = recs.pop().unions;
+    while (top > 0) {
+      var gen = gens[--top];
+      var uids = recs[top].unions;
       if (gen >= most) most = gen + 1;
       if (!Array.isArray(uids)) continue;
-      var first = recs.length;
+      var first = top;
       for (var i = 0; i < uids.length; i++) {
         var u = typeof uids[i] === 'string' ? ownRecord(unions, uids[i]) : null;
         if (u === null) continue;
@@ -433,12 +436,12 @@
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
           if (rec !== null && counted.add(k, rec)) {
-            recs.push(rec);
-            gens.push(gen + 1);
+            gens[top] = gen + 1;
+            recs[top++] = rec;
           }
         }
       }
-      takeInOrder(recs, null, first);
+      takeInOrder(recs, null, first, top);
     }
     // Added only after the walk, which must not take a spouse for a family member already met.
     for (var j = 0; j < spouses.length; j++) counted.add(spouses[j], ownRecord(people, spouses[j]));
