@@ -9,8 +9,10 @@ const { chromium } = require('playwright-core');
 const EXECUTABLE = '/usr/bin/chromium';
 
 function chromiumArgs() {
+  // The program's app window turns off the same browser features (host/app_window.cpp): the
+  // address-bar panels, which the browser would otherwise load at start beside the page.
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync'];
+    '--disable-sync', '--disable-features=Translate,WebUIOmniboxPopup,WebUIOmniboxAimPopup'];
   // Chromium refuses to run its sandbox as root.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
   return args;

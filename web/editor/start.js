@@ -152,6 +152,8 @@
     });
   }
 
+  var PERSON_TEXTS = ['name', 'honor', 'dates', 'note', 'photo'];
+
   // A stored or imported file may lack members the page reads without checking: fill in what a
   // blank tree has and keep everything that is there.
   function completeTree(tree) {
@@ -166,23 +168,26 @@
     Object.keys(blank.show).forEach(function (key) {
       if (typeof out.show[key] !== 'boolean') out.show[key] = blank.show[key];
     });
-    var people = out.people;
-    Object.keys(people).forEach(function (id) {
-      var p = people[id];
-      if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[id] = {};
-      ['name', 'honor', 'dates', 'note', 'photo'].forEach(function (key) {
-        if (typeof p[key] !== 'string') p[key] = '';
-      });
+    // Plain loops: this runs on every opening, before the first drawing, while the page's code is
+    // still cold, and a call per member of every person cost a large family tens of milliseconds.
+    var people = out.people, ids = Object.keys(people), i, k;
+    for (i = 0; i < ids.length; i++) {
+      var p = people[ids[i]];
+      if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[ids[i]] = {};
+      for (k = 0; k < PERSON_TEXTS.length; k++) {
+        if (typeof p[PERSON_TEXTS[k]] !== 'string') p[PERSON_TEXTS[k]] = '';
+      }
       if (!Array.isArray(p.unions)) p.unions = [];
-    });
+    }
     var unions = out.unions;
-    Object.keys(unions).forEach(function (id) {
-      var u = unions[id];
-      if (!u || typeof u !== 'object' || Array.isArray(u)) u = unions[id] = {};
+    ids = Object.keys(unions);
+    for (i = 0; i < ids.length; i++) {
+      var u = unions[ids[i]];
+      if (!u || typeof u !== 'object' || Array.isArray(u)) u = unions[ids[i]] = {};
       if (typeof u.a !== 'string') u.a = '';
       if (typeof u.b !== 'string') u.b = '';
       if (!Array.isArray(u.kids)) u.kids = [];
-    });
+    }
     return out;
   }
 
