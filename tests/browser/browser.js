@@ -19,18 +19,22 @@ function chromiumArgs() {
 }
 
 // Returns { context, page, newPage(), close() }. `options` go to launchPersistentContext
-// (viewport, locale, deviceScaleFactor, ...).
+// (viewport, locale, deviceScaleFactor, ...), except `profile`: a folder the browser keeps its
+// profile in, left in place on close, as the program's window keeps its own from one start to the
+// next. Without it, the profile is a fresh folder removed on close.
 async function openBrowser(options) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-chromium-'));
+  const { profile: kept, ...launch } = options || {};
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-chromium-'));
+  const removeProfile = () => { if (!kept) fs.rmSync(profile, { recursive: true, force: true }); };
   let context;
   try {
     context = await chromium.launchPersistentContext(profile, Object.assign({
       executablePath: EXECUTABLE,
       headless: true,
       args: chromiumArgs(),
-    }, options || {}));
+    }, launch));
   } catch (e) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile();
     throw e;
   }
   const page = context.pages()[0] || await context.newPage();
@@ -45,7 +49,7 @@ async function openBrowser(options) {
       try {
         await context.close();
       } finally {
-        fs.rmSync(profile, { recursive: true, force: true });
+        removeProfile();
       }
     },
   };
