@@ -135,17 +135,25 @@
     }).catch(fail);
   }
 
-  // `asked`, when given, is the tree's answer already on its way.
+  // A tree asked for while the page loads, before anyone could click, says that it is opening only
+  // if it takes this long: a layer painted for a tree that arrives at once delays its drawing.
+  var OPENING_SAID_AFTER_MS = 250;
+
+  // `asked`, when given, is the tree's answer already on its way, asked for as the page loaded.
   function openTree(id, asked) {
+    var saying = 0;
     return flush().then(function () {
-      busy('פותחים…');
+      if (asked) saying = setTimeout(function () { busy('פותחים…'); }, OPENING_SAID_AFTER_MS);
+      else busy('פותחים…');
       return asked || call('/api/tree', { id: id });
     }).then(function (tree) {
       // The layer that says the tree is opening stays up until it is drawn.
+      clearTimeout(saying);
       clearUndo();
       showTree(completeTree(tree), true);
       busy();
     }).catch(function (err) {
+      clearTimeout(saying);
       // The tree named on loading could not be read: the start screen, not an empty window.
       if (!S.tree && $('start').hidden) showStart();
       fail(err);
