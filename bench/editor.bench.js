@@ -5,6 +5,9 @@
 // Run: flock /tmp/zorvandel-port.lock node bench/editor.bench.js   (prints figures against goals)
 // A part alone: name the family sizes, and "photos" for the sixty edits, e.g. `... editor.bench.js 10000`.
 'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const { startHost } = require('../tests/e2e/host.js');
 const { openBrowser, chromiumArgs } = require('../tests/browser/browser.js');
 const { writeHome } = require('../tests/editor/trees.js');
@@ -29,11 +32,12 @@ function family(people, id) {
   return t;
 }
 
-// Starts the host on a home holding the tree (remembered as the last one) and opens the page.
-async function open(tree) {
+// Starts the host on a home holding the tree (remembered as the last one) and opens the page, in a
+// browser just started: on a profile of its own, or on `profile`, a folder kept between starts.
+async function open(tree, profile) {
   const home = writeHome([tree], { last: tree.id });
   const host = await startHost({ browser: 'stub', home });
-  const browser = await openBrowser({ viewport: { width: 1400, height: 900 }, locale: 'he-IL',
+  const browser = await openBrowser({ viewport: { width: 1400, height: 900 }, locale: 'he-IL', profile,
     args: chromiumArgs().concat(['--js-flags=--expose-gc']) });
   const page = browser.page;
   page.setDefaultTimeout(60000);
@@ -146,16 +150,47 @@ async function memoryOfEdits() {
   }
 }
 
+// Opened in a browser started for the first time, on a fresh profile, and then started again on
+// the profile it kept, as the program's window is on every start after its first. Each time from
+// the start of the page load to the drawing in the stage; the page after the later start is
+// returned for the rest of the measures.
+async function openTwice(tree, openGoal) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-bench-profile-'));
+  const show = (what, ms) => openGoal ? report(what, ms, openGoal, 'ms') : console.log(what + ': ' + ms.toFixed(0) + ' ms');
+  try {
+    const first = await open(tree, profile);
+    try {
+      show('  open and draw, the browser\'s first start (from the start of the page load)',
+        await first.page.evaluate(() => window.__drawnAt));
+      // What the page keeps for later starts is written once its drawing is measured exactly.
+      await first.page.waitForFunction(() => !document.getElementById('canvas').hasAttribute('data-estimated'));
+      await first.page.waitForTimeout(500);
+    } finally {
+      await first.close();
+    }
+    const ed = await open(tree, profile);
+    show('  open and draw, a later start on the kept profile', await ed.page.evaluate(() => window.__drawnAt));
+    ed.close = ((close) => async () => {
+      try {
+        await close();
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    })(ed.close);
+    return ed;
+  } catch (e) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+}
+
 async function speedOn(people, id) {
   const tree = family(people, id);
   console.log(FT.count(tree).people + ' people, ' + FT.count(tree).gens + ' generations');
-  const ed = await open(tree);
+  const ed = await openTwice(tree, { 1000: 400, 10000: 1000 }[people]);
   try {
     const { page } = ed;
     const drawn = await page.evaluate(() => window.__drawnAt);
-    const openGoal = { 1000: 400, 10000: 1000 }[people];
-    if (openGoal) report('  open and draw (from the start of the page load)', drawn, openGoal, 'ms');
-    else console.log('  open and draw: ' + drawn.toFixed(0) + ' ms');
     const load = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
       const tree = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/api/tree'));

@@ -11,7 +11,10 @@ std::vector<std::string> appWindowArgs(const std::string& address) {
                                    "--user-data-dir=" + platform::textOf(dataDir() / "window"),
                                    "--no-first-run",
                                    "--no-default-browser-check",
-                                   "--disable-features=Translate",
+                                   // The browser's own address-bar panels are web pages it loads at start,
+                                   // beside this page and on the same processor; an app window has no
+                                   // address bar.
+                                   "--disable-features=Translate,WebUIOmniboxPopup,WebUIOmniboxAimPopup",
                                    "--window-size=1280,860"};
   // The browser refuses to start as an administrator unless told to run without its sandbox.
   if (platform::runningAsAdmin()) args.push_back("--no-sandbox");

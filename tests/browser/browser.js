@@ -9,26 +9,32 @@ const { chromium } = require('playwright-core');
 const EXECUTABLE = '/usr/bin/chromium';
 
 function chromiumArgs() {
+  // The program's app window turns off the same browser features (host/app_window.cpp): the
+  // address-bar panels, which the browser would otherwise load at start beside the page.
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync'];
+    '--disable-sync', '--disable-features=Translate,WebUIOmniboxPopup,WebUIOmniboxAimPopup'];
   // Chromium refuses to run its sandbox as root.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
   return args;
 }
 
 // Returns { context, page, newPage(), close() }. `options` go to launchPersistentContext
-// (viewport, locale, deviceScaleFactor, ...).
+// (viewport, locale, deviceScaleFactor, ...), except `profile`: a folder the browser keeps its
+// profile in, left in place on close, as the program's window keeps its own from one start to the
+// next. Without it, the profile is a fresh folder removed on close.
 async function openBrowser(options) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-chromium-'));
+  const { profile: kept, ...launch } = options || {};
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-chromium-'));
+  const removeProfile = () => { if (!kept) fs.rmSync(profile, { recursive: true, force: true }); };
   let context;
   try {
     context = await chromium.launchPersistentContext(profile, Object.assign({
       executablePath: EXECUTABLE,
       headless: true,
       args: chromiumArgs(),
-    }, options || {}));
+    }, launch));
   } catch (e) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile();
     throw e;
   }
   const page = context.pages()[0] || await context.newPage();
@@ -43,7 +49,7 @@ async function openBrowser(options) {
       try {
         await context.close();
       } finally {
-        fs.rmSync(profile, { recursive: true, force: true });
+        removeProfile();
       }
     },
   };

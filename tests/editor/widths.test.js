@@ -113,6 +113,35 @@ describe('a large family opened from afar', () => {
     assertExact(await cardsAgainstWhole(page, ed.stored(), credit), 'measured in the background');
   });
 
+  test('a later start measures nothing for its first picture: the letters are kept by the browser', async () => {
+    let page = await reopenHeld();
+    await page.evaluate(() => window.__release());
+    await page.waitForSelector('#canvas:not([data-estimated]) svg');
+    await page.waitForFunction(() => !!localStorage.getItem('letterWidths'));
+    // Every text measured from the start of the next load until its first picture is in.
+    await page.addInitScript(() => {
+      if (window.__measured !== undefined) return;
+      window.__measured = 0;
+      const measure = CanvasRenderingContext2D.prototype.measureText;
+      CanvasRenderingContext2D.prototype.measureText = function (text) {
+        window.__measured++;
+        return measure.call(this, text);
+      };
+      new MutationObserver((records, observer) => {
+        const canvas = document.getElementById('canvas');
+        if (!canvas || !canvas.querySelector('svg')) return;
+        window.__measuredBeforePicture = window.__measured;
+        observer.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    });
+    page = await reopenHeld();
+    assert.strictEqual(await page.evaluate(() => window.__measuredBeforePicture), 0);
+    await page.evaluate(() => window.__release());
+    await page.waitForSelector('#canvas:not([data-estimated]) svg');
+    await pick(page, 'בן משפחה 0 כהן');
+    assertExact(await cardsAgainstWhole(page, ed.stored(), credit), 'drawn from kept letters, then measured');
+  });
+
   test('a new style fitted from afar: drawn from estimates of its font, then measured by itself', async () => {
     const page = await reopenHeld();
     await page.evaluate(() => window.__release());

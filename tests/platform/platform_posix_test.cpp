@@ -81,7 +81,7 @@ TEST_F(PlatformTest, AppWindowStartsTheBrowserInAppMode) {
   openApp("http://127.0.0.1:47827/");
   std::string expected = "--app=http://127.0.0.1:47827/\n--user-data-dir=" +
                          (home / ".local/share/Zorvandel/window").string() +
-                         "\n--no-first-run\n--no-default-browser-check\n--disable-features=Translate\n"
+                         "\n--no-first-run\n--no-default-browser-check\n--disable-features=Translate,WebUIOmniboxPopup,WebUIOmniboxAimPopup\n"
                          "--window-size=1280,860\n";
   if (::geteuid() == 0) expected += "--no-sandbox\n";
   EXPECT_EQ(logOf("chromium"), expected);

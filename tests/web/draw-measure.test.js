@@ -118,3 +118,35 @@ test('a scene from estimated widths: letters measured once, texts later, and not
   assert.strictEqual(joinedScene(drawn), FT.render(t2, {}).svg);
   assert.ok(steps > 0, 'more than one step');
 });
+
+test('letters known from an earlier page: a first picture measures nothing, and only letters are taken', () => {
+  const t = unmeasured('מבית שמאי');
+  const first = FT.sceneEstimated(t, {});
+  const known = JSON.parse(JSON.stringify(FT.knownLetters()));
+  assert.ok(known.length > 0 && known.every((k) => k.letters.length > 0), 'letters measured in the first page');
+  // A page opened later: a library of its own, given the letters the first one kept.
+  const treeJs = require.resolve('../../web/tree.js');
+  delete require.cache[treeJs];
+  const later = require(treeJs);
+  assert.notStrictEqual(later, FT);
+  later.learnLetters(known);
+  measured.length = 0;
+  const again = later.sceneEstimated(t, {});
+  assert.deepStrictEqual(measured, [], 'nothing measured for the first picture');
+  assert.strictEqual(joinedScene(again), joinedScene(first), 'the same picture as from letters measured');
+  assert.deepStrictEqual(later.knownLetters(), known);
+  // The pending texts are measured exactly all the same.
+  later.measurePending();
+  assert.ok(measured.some(([, text]) => text === t.people[t.root].name));
+
+  // Anything but a font's letters and their widths is passed over.
+  delete require.cache[treeJs];
+  const other = require(treeJs);
+  other.learnLetters('[]');
+  other.learnLetters([null, 7, { font: 1, size: 12, bold: false, letters: [65, 5] },
+    { font: 'serif', size: '12', bold: false, letters: [65, 5] }, { font: 'serif', size: 12, bold: 'no', letters: [65, 5] },
+    { font: 'serif', size: 0, bold: false, letters: [65, 5] }, { font: 'serif', size: 12, bold: true, letters: {} },
+    { font: 'serif', size: 12, bold: false, letters: ['65', 5, 66, -1, 67, '4', 68.5, 3, -2, 3, 0x10000, 3, 70, Infinity,
+      71, NaN, 0x5d0, 6.25, 0x2013, 9, 72] }]);
+  assert.deepStrictEqual(other.knownLetters(), [{ font: 'serif', size: 12, bold: false, letters: [0x5d0, 6.25, 0x2013, 9] }]);
+});

@@ -5,6 +5,7 @@
   function startUp() {
     // Asked by the page's head, so the host answered while the page was read and wired.
     var state = answerOf(EARLY.state);
+    learnKeptLetters();
     $('maker').href = makerAddress();
     bindAsk();
     bindDialogs();

@@ -135,22 +135,32 @@
     }).catch(fail);
   }
 
-  // `asked`, when given, is the tree's answer already on its way.
+  // A tree asked for while the page loads, before anyone could click, says that it is opening only
+  // if it takes this long: a layer painted for a tree that arrives at once delays its drawing.
+  var OPENING_SAID_AFTER_MS = 250;
+
+  // `asked`, when given, is the tree's answer already on its way, asked for as the page loaded.
   function openTree(id, asked) {
+    var saying = 0;
     return flush().then(function () {
-      busy('פותחים…');
+      if (asked) saying = setTimeout(function () { busy('פותחים…'); }, OPENING_SAID_AFTER_MS);
+      else busy('פותחים…');
       return asked || call('/api/tree', { id: id });
     }).then(function (tree) {
       // The layer that says the tree is opening stays up until it is drawn.
+      clearTimeout(saying);
       clearUndo();
       showTree(completeTree(tree), true);
       busy();
     }).catch(function (err) {
+      clearTimeout(saying);
       // The tree named on loading could not be read: the start screen, not an empty window.
       if (!S.tree && $('start').hidden) showStart();
       fail(err);
     });
   }
+
+  var PERSON_TEXTS = ['name', 'honor', 'dates', 'note', 'photo'];
 
   // A stored or imported file may lack members the page reads without checking: fill in what a
   // blank tree has and keep everything that is there.
@@ -166,23 +176,26 @@
     Object.keys(blank.show).forEach(function (key) {
       if (typeof out.show[key] !== 'boolean') out.show[key] = blank.show[key];
     });
-    var people = out.people;
-    Object.keys(people).forEach(function (id) {
-      var p = people[id];
-      if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[id] = {};
-      ['name', 'honor', 'dates', 'note', 'photo'].forEach(function (key) {
-        if (typeof p[key] !== 'string') p[key] = '';
-      });
+    // Plain loops: this runs on every opening, before the first drawing, while the page's code is
+    // still cold, and a call per member of every person cost a large family tens of milliseconds.
+    var people = out.people, ids = Object.keys(people), i, k;
+    for (i = 0; i < ids.length; i++) {
+      var p = people[ids[i]];
+      if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[ids[i]] = {};
+      for (k = 0; k < PERSON_TEXTS.length; k++) {
+        if (typeof p[PERSON_TEXTS[k]] !== 'string') p[PERSON_TEXTS[k]] = '';
+      }
       if (!Array.isArray(p.unions)) p.unions = [];
-    });
+    }
     var unions = out.unions;
-    Object.keys(unions).forEach(function (id) {
-      var u = unions[id];
-      if (!u || typeof u !== 'object' || Array.isArray(u)) u = unions[id] = {};
+    ids = Object.keys(unions);
+    for (i = 0; i < ids.length; i++) {
+      var u = unions[ids[i]];
+      if (!u || typeof u !== 'object' || Array.isArray(u)) u = unions[ids[i]] = {};
       if (typeof u.a !== 'string') u.a = '';
       if (typeof u.b !== 'string') u.b = '';
       if (!Array.isArray(u.kids)) u.kids = [];
-    });
+    }
     return out;
   }
 

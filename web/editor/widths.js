@@ -10,6 +10,31 @@
 
   var widthsPending = false;   // measuring in tasks under way
 
+  // The letters measured for estimates are kept in the browser's storage for this page, so that a
+  // later start draws its first picture without loading the drawing's fonts (see FT.knownLetters).
+  var LETTERS_KEY = 'letterWidths';
+  var lettersKept = '';
+
+  function learnKeptLetters() {
+    try {
+      lettersKept = localStorage.getItem(LETTERS_KEY) || '';
+      if (lettersKept) FT.learnLetters(JSON.parse(lettersKept));
+    } catch (e) {
+      lettersKept = '';   // storage refused or its text unreadable: the letters are measured again
+    }
+  }
+
+  function keepLetters() {
+    try {
+      var known = JSON.stringify(FT.knownLetters());
+      if (known === lettersKept) return;
+      localStorage.setItem(LETTERS_KEY, known);
+      lettersKept = known;
+    } catch (e) {
+      // Storage full or refused: the next start measures its letters again.
+    }
+  }
+
   // Whether the drawing of the open tree stands on estimates (none does once the tree is closed).
   function widthsEstimated() {
     return !!(S.tree && shown.scene && shown.scene.estimated && shown.scene.tree === S.tree);
@@ -88,6 +113,7 @@
     var started = performance.now();
     drawPreview(atFit);
     lastDrawMs = performance.now() - started;
+    laterTask(keepLetters);
     var now = anchor && screenPlace(anchor.id);
     if (!now) return;
     S.panX += anchor.x - now.x;

@@ -126,9 +126,13 @@
   // Letters below this code (Latin, Greek, Cyrillic, Hebrew) are kept in an array by code, -1 for
   // one not measured yet; the rest in a map.
   var LETTERS_LISTED = 0x600;
-  function estimateOf(m, s) {
+  function lettersOf(m) {
     if (!m.letters) m.letters = { low: new Float64Array(LETTERS_LISTED).fill(-1), high: new Map() };
-    var low = m.letters.low, w = 0, a;
+    return m.letters;
+  }
+
+  function estimateOf(m, s) {
+    var low = lettersOf(m).low, w = 0, a;
     for (var i = 0; i < s.length; i++) {
       var code = s.charCodeAt(i);
       if (code < LETTERS_LISTED) {
@@ -145,6 +149,44 @@
 
   function letterW(m, code) {
     return contextOf(m).measureText(String.fromCharCode(code)).width;
+  }
+
+  // The letters measured so far, by font, for the page to keep: given back to a later session with
+  // learnLetters, a first picture from afar measures nothing at all. On a page just opened, the first
+  // text measured in a font costs tens of milliseconds of loading it, more than the picture's layout.
+  // A letter's width is a glyph's of the system's font: a font changed since makes only a first
+  // picture's estimate wrong, and every drawing is measured again exactly.
+  function knownLetters() {
+    var out = [];
+    measured.forEach(function (bySize, font) {
+      bySize.forEach(function (byWeight, size) {
+        byWeight.forEach(function (m, bold) {
+          if (!m || !m.letters) return;
+          var list = [];
+          m.letters.low.forEach(function (w, code) { if (w >= 0) list.push(code, w); });
+          m.letters.high.forEach(function (w, code) { list.push(code, w); });
+          if (list.length) out.push({ font: font, size: size, bold: bold === 1, letters: list });
+        });
+      });
+    });
+    return out;
+  }
+
+  // Takes what knownLetters gave, passing over anything that is not a letter's width.
+  function learnLetters(known) {
+    if (!Array.isArray(known)) return;
+    known.forEach(function (entry) {
+      if (!entry || typeof entry.font !== 'string' || typeof entry.size !== 'number' || !(entry.size > 0) ||
+          typeof entry.bold !== 'boolean' || !Array.isArray(entry.letters)) return;
+      var letters = lettersOf(measuring(entry.size, entry.bold, entry.font)), list = entry.letters;
+      for (var i = 0; i + 1 < list.length; i += 2) {
+        var code = list[i], w = list[i + 1];
+        if (typeof code !== 'number' || typeof w !== 'number' || code !== Math.floor(code) || code < 0 ||
+            code > 0xFFFF || !(w >= 0 && w < 10000)) continue;
+        if (code < LETTERS_LISTED) letters.low[code] = w;
+        else letters.high.set(code, w);
+      }
+    });
   }
 
   // The scene of a tree, its texts that were never measured given estimated widths. Its member

@@ -27,6 +27,8 @@
     scene: scene,
     sceneEstimated: sceneEstimated,
     measurePending: measurePending,
+    knownLetters: knownLetters,
+    learnLetters: learnLetters,
     svgOf: svgOf,
     svgIn: svgIn,
     sketchOf: sketchOf,
