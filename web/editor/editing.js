@@ -34,7 +34,9 @@
 
   // `drawingFirst`: the tree is being opened, and its drawing goes in before its people list and
   // details (see drawAll).
-  function showTree(tree, drawingFirst) {
+  // `remembered`: the tree the host already has as the one open last (opened as the page loads),
+  // which it is not told again: a request made before the first drawing delays it.
+  function showTree(tree, drawingFirst, remembered) {
     forgetAdded();
     S.tree = tree;
     resetFind();
@@ -47,7 +49,7 @@
     $('calBtn').hidden = false;
     $('treeBtn').hidden = false;
     markHistory();
-    call('/api/prefs', { last: tree.id }).catch(function () {});
+    if (!remembered) call('/api/prefs', { last: tree.id }).catch(function () {});
     drawAll(true, drawingFirst);
     prepareState();
   }

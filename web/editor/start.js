@@ -150,7 +150,7 @@
       // The layer that says the tree is opening stays up until it is drawn.
       clearTimeout(saying);
       clearUndo();
-      showTree(completeTree(tree), true);
+      showTree(completeTree(tree), true, !!asked);
       busy();
     }).catch(function (err) {
       clearTimeout(saying);
