@@ -12,6 +12,12 @@ const { hideToast, nextToast } = require('./trees.js');
 const treesDir = (home) => path.join(home, '.local', 'share', 'Zorvandel', 'trees');
 const settings = (home) => JSON.parse(fs.readFileSync(path.join(home, '.config', 'Zorvandel', 'settings.json'), 'utf8'));
 
+// The header's line of a tree just opened: its count follows the drawing's first frame.
+async function summary(page, text) {
+  await page.waitForFunction((t) => document.getElementById('sub').textContent === t, text);
+  assert.strictEqual(await page.textContent('#sub'), text);
+}
+
 function treeDoc(id, title, names) {
   const people = {};
   const unions = {};
@@ -90,7 +96,7 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
     await page.locator('.tcard', { hasText: 'משפחת לוי' }).locator('button.topen').focus();
     await page.keyboard.press('Enter');
     await page.waitForSelector('#work:not([hidden])');
-    assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 3 נפשות · 2 דורות');
+    await summary(page, 'משפחת לוי · 3 נפשות · 2 דורות');
     assert.deepStrictEqual(ed.errors, []);
   } finally {
     await ed.close();
@@ -285,7 +291,7 @@ test('the remembered tree reopens; one deleted outside the program leaves the st
     await waitFor(() => settings(host.home).last === id);
     await page.reload();
     await page.waitForSelector('#work:not([hidden])');
-    assert.strictEqual(await page.textContent('#sub'), 'משפחת לוי · 2 נפשות · 2 דורות');
+    await summary(page, 'משפחת לוי · 2 נפשות · 2 דורות');
 
     fs.rmSync(path.join(treesDir(host.home), id + '.json'));
     await page.reload();
@@ -361,7 +367,7 @@ test('a tree file missing members opens cleanly and keeps what it has', async ()
     await page.reload();
     await page.click('.tcard');
     await page.waitForSelector('#canvas svg');
-    assert.strictEqual(await page.textContent('#sub'), 'חלקי · 2 נפשות · דור אחד');
+    await summary(page, 'חלקי · 2 נפשות · דור אחד');
     assert.strictEqual(await page.inputValue('#det [data-f="name"]'), 'אדם');
     await page.click('#layoutChips [data-v="fan"]');
     const saved = await waitFor(() => { const t = storedTree(host.home, id); return t && t.layout === 'fan' && t; });

@@ -301,15 +301,15 @@
   }
 
   // With `drawingFirst` (a tree just opened, nothing of it in the page yet) the drawing is put in
-  // and painted first, and the people list and the details follow once that frame is out: a large
-  // family's drawing shows sooner, and the stage's size does not depend on the side column's
-  // contents. The header's count goes in with the drawing, before the stage is measured, so the
-  // header never shows the start screen's line over a tree. Every other redraw changes all parts in
-  // one step, so nothing shows half changed.
+  // and painted first, and the count, the people list and the details follow once that frame is
+  // out: a large family's drawing shows sooner, and the stage's size does not depend on the side
+  // column's contents. The header names the tree from the first frame, before the stage is
+  // measured, so it never shows the start screen's line over a tree. Every other redraw changes all
+  // parts in one step, so nothing shows half changed.
   function drawAll(fit, drawingFirst) {
     var started = performance.now();
     if (drawingFirst) {
-      drawSummary(true);
+      $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת');
       measureStage();
       markControls();
       drawPreview(fit, null, true);
@@ -319,6 +319,7 @@
         if (S.tree !== tree) return;
         var sideStarted = performance.now();
         measureList();
+        drawSummary(true);
         drawList();
         drawDetails();
         lastDrawMs += performance.now() - sideStarted;
