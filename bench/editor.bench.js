@@ -150,26 +150,47 @@ async function memoryOfEdits() {
   }
 }
 
-// Opened in a browser started for the first time, on a fresh profile, and then started again on
-// the profile it kept, as the program's window is on every start after its first. Each time from
-// the start of the page load to the drawing in the stage; the page after the later start is
-// returned for the rest of the measures.
-async function openTwice(tree, openGoal) {
+// Opened in browsers started for the first time, each on a fresh profile, and then started again on
+// the profile the first of them kept, as the program's window is on every start after its first.
+// Each time from the start of the page load to the drawing in the stage. A single cold start swings
+// by a tenth either way with what else the machine does, so each kind is timed OPENINGS times and
+// its median is held against the goal, every time printed beside it. The page after the last
+// later start is returned for the rest of the measures.
+const OPENINGS = 5;
+
+async function openings(tree, openGoal) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvandel-bench-profile-'));
-  const show = (what, ms) => openGoal ? report(what, ms, openGoal, 'ms') : console.log(what + ': ' + ms.toFixed(0) + ' ms');
+  const show = (what, times) => {
+    const ms = median(times);
+    if (openGoal) report(what, ms, openGoal, 'ms');
+    else console.log(what + ': ' + ms.toFixed(0) + ' ms');
+    console.log('    each start: ' + times.map((t) => t.toFixed(0)).join(', ') + ' ms');
+  };
+  let ed = null;
   try {
-    const first = await open(tree, profile);
-    try {
-      show('  open and draw, the browser\'s first start (from the start of the page load)',
-        await first.page.evaluate(() => window.__drawnAt));
-      // What the page keeps for later starts is written once its drawing is measured exactly.
-      await first.page.waitForFunction(() => !document.getElementById('canvas').hasAttribute('data-estimated'));
-      await first.page.waitForTimeout(500);
-    } finally {
-      await first.close();
+    const first = [];
+    for (let i = 0; i < OPENINGS; i++) {
+      const start = await open(tree, i === 0 ? profile : undefined);
+      try {
+        first.push(await start.page.evaluate(() => window.__drawnAt));
+        if (i === 0) {
+          // What the page keeps for later starts is written once its drawing is measured exactly.
+          await start.page.waitForFunction(() => !document.getElementById('canvas').hasAttribute('data-estimated'));
+          await start.page.waitForTimeout(500);
+        }
+      } finally {
+        await start.close();
+      }
     }
-    const ed = await open(tree, profile);
-    show('  open and draw, a later start on the kept profile', await ed.page.evaluate(() => window.__drawnAt));
+    show('  open and draw, the browser\'s first start (median, from the start of the page load)', first);
+    const later = [];
+    for (let i = 0; i < OPENINGS; i++) {
+      if (ed) await ed.close();
+      ed = null;
+      ed = await open(tree, profile);
+      later.push(await ed.page.evaluate(() => window.__drawnAt));
+    }
+    show('  open and draw, a later start on the kept profile (median)', later);
     ed.close = ((close) => async () => {
       try {
         await close();
@@ -179,6 +200,7 @@ async function openTwice(tree, openGoal) {
     })(ed.close);
     return ed;
   } catch (e) {
+    if (ed) await ed.close().catch(() => {});
     fs.rmSync(profile, { recursive: true, force: true });
     throw e;
   }
@@ -187,7 +209,7 @@ async function openTwice(tree, openGoal) {
 async function speedOn(people, id) {
   const tree = family(people, id);
   console.log(FT.count(tree).people + ' people, ' + FT.count(tree).gens + ' generations');
-  const ed = await openTwice(tree, { 1000: 400, 10000: 1000 }[people]);
+  const ed = await openings(tree, { 1000: 400, 10000: 1000 }[people]);
   try {
     const { page } = ed;
     const drawn = await page.evaluate(() => window.__drawnAt);
