@@ -22,7 +22,7 @@
     var row = el('div', 'drow');
     row.dataset.id = d.id;
     var text = el('div');
-    text.appendChild(el('b', '', FT.isolate(d.title || 'עץ בלי כותרת')));
+    text.appendChild(el('b', '', FT.isolate(shownTitle(d.title))));
     text.appendChild(el('small', '', FT.peopleText(d.people) + ' · נמחק ב-' + new Date(d.deleted).toLocaleDateString('he-IL')));
     row.appendChild(text);
     var back = el('button', 'mini', 'שחזור');

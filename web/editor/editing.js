@@ -296,7 +296,7 @@
   function drawSummary(recount) {
     if (recount || !treeCount) treeCount = FT.count(S.tree);
     var n = treeCount;
-    $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת') + ' · ' + FT.peopleText(n.people) + ' · ' +
+    $('sub').textContent = FT.isolate(shownTitle(S.tree.title)) + ' · ' + FT.peopleText(n.people) + ' · ' +
       FT.gensText(n.gens);
   }
 
@@ -309,7 +309,7 @@
   function drawAll(fit, drawingFirst) {
     var started = performance.now();
     if (drawingFirst) {
-      $('sub').textContent = FT.isolate(S.tree.title || 'עץ בלי כותרת');
+      $('sub').textContent = FT.isolate(shownTitle(S.tree.title));
       measureStage();
       markControls();
       drawPreview(fit, null, true);

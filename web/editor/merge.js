@@ -39,7 +39,7 @@
 
   // "הקובץ "משפחת כהן" מ-12.5.2024": the file by its title and the day it was last changed there.
   function fileLabel(theirs) {
-    var title = typeof theirs.title === 'string' && theirs.title ? theirs.title : 'עץ בלי כותרת';
+    var title = shownTitle(theirs.title);
     var when = typeof theirs.modified === 'number' && isFinite(theirs.modified) ? new Date(theirs.modified) : null;
     var date = when && !isNaN(when.getTime()) ? when.toLocaleDateString('he-IL') : '';
     return 'הקובץ ' + quoted(title) + (date ? ' מ-' + date : '');
@@ -53,7 +53,7 @@
     trees.forEach(function (head, i) {
       var button = el('button', i === 0 ? 'btn btn--gold' : 'btn');
       button.type = 'button';
-      button.appendChild(el('span', '', 'מיזוג לתוך ' + quoted(head.title || 'עץ בלי כותרת')));
+      button.appendChild(el('span', '', 'מיזוג לתוך ' + quoted(shownTitle(head.title))));
       button.appendChild(el('small', '', 'בשני העצים: ' + FT.peopleText(head.shared)));
       button.addEventListener('click', function () {
         closeDialog($('backDlg'));

@@ -43,6 +43,11 @@
     }));
   }
 
+  // A tree's title as the page shows it: the words for a tree without one when it has none.
+  function shownTitle(title) {
+    return typeof title === 'string' && title ? title : 'עץ בלי כותרת';
+  }
+
   // The value a reply carries, or a failure that carries the reply's own text.
   function answerOf(reply) {
     return reply.then(function (res) {

@@ -55,7 +55,7 @@
     card.dataset.id = head.id;
     var open = el('button', 'topen');
     open.type = 'button';
-    open.appendChild(el('b', '', FT.isolate(head.title || 'עץ בלי כותרת')));
+    open.appendChild(el('b', '', FT.isolate(shownTitle(head.title))));
     var when = new Date(head.modified).toLocaleDateString('he-IL');
     open.appendChild(el('small', '', FT.peopleText(head.people) + ' · ' + when));
     open.addEventListener('click', function () { openTree(head.id); });

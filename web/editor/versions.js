@@ -38,7 +38,7 @@
       row.type = 'button';
       row.dataset.time = String(v.time);
       row.appendChild(el('b', '', whenText(v.time)));
-      row.appendChild(el('small', '', FT.isolate(v.title || 'עץ בלי כותרת') + ' · ' + FT.peopleText(v.people)));
+      row.appendChild(el('small', '', FT.isolate(shownTitle(v.title)) + ' · ' + FT.peopleText(v.people)));
       row.addEventListener('click', function () { showVersion(v); });
       box.appendChild(row);
     });
