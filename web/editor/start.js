@@ -160,8 +160,6 @@
     });
   }
 
-  var PERSON_TEXTS = ['name', 'honor', 'dates', 'note', 'photo'];
-
   // A stored or imported file may lack members the page reads without checking: fill in what a
   // blank tree has and keep everything that is there.
   function completeTree(tree) {
@@ -176,15 +174,18 @@
     Object.keys(blank.show).forEach(function (key) {
       if (typeof out.show[key] !== 'boolean') out.show[key] = blank.show[key];
     });
-    // Plain loops: this runs on every opening, before the first drawing, while the page's code is
-    // still cold, and a call per member of every person cost a large family tens of milliseconds.
-    var people = out.people, ids = Object.keys(people), i, k;
+    // Plain loops, each member named: this runs on every opening, before the first drawing, while
+    // the page's code is still cold; a call per member of every person cost a large family tens of
+    // milliseconds, and members looked up by a name from a list a few more.
+    var people = out.people, ids = Object.keys(people), i;
     for (i = 0; i < ids.length; i++) {
       var p = people[ids[i]];
       if (!p || typeof p !== 'object' || Array.isArray(p)) p = people[ids[i]] = {};
-      for (k = 0; k < PERSON_TEXTS.length; k++) {
-        if (typeof p[PERSON_TEXTS[k]] !== 'string') p[PERSON_TEXTS[k]] = '';
-      }
+      if (typeof p.name !== 'string') p.name = '';
+      if (typeof p.honor !== 'string') p.honor = '';
+      if (typeof p.dates !== 'string') p.dates = '';
+      if (typeof p.note !== 'string') p.note = '';
+      if (typeof p.photo !== 'string') p.photo = '';
       if (!Array.isArray(p.unions)) p.unions = [];
     }
     var unions = out.unions;
