@@ -88,17 +88,26 @@ function bareWalk(tree) {
 
 const bareMs = time('yardstick: bare walk', 0, () => bareWalk(t));
 const walkMs = time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
-// The ratio from rounds that take the two in turn, so that both see the same load on a shared
-// machine; the median of each round's processor time.
-const bareCpu = [], walkCpu = [];
-for (let round = 0; round < 5; round++) {
-  bareCpu.push(time('  round ' + (round + 1) + ': bare walk', 0, () => bareWalk(t)).cpu);
-  walkCpu.push(time('  round ' + (round + 1) + ': walk + count', 0, () => { FT.walk(t); return FT.count(t); }).cpu);
+// The ratio from pairs run back to back, a bare walk and then walk + count, so that both of a pair
+// see the same load on a shared machine, where a block of runs can take twice as long as the one
+// next to it: the median of the pairs' ratios of processor time, after untimed pairs first.
+const PAIRS = 200;
+function processorMs(fn) {
+  const used = process.cpuUsage();
+  fn();
+  const spent = process.cpuUsage(used);
+  return (spent.user + spent.system) / 1000;
+}
+const ratios = [];
+for (let i = -WARMUP; i < PAIRS; i++) {
+  const bare = processorMs(() => bareWalk(t));
+  const ours = processorMs(() => { FT.walk(t); return FT.count(t); });
+  if (i >= 0 && bare > 0) ratios.push(ours / bare);
 }
 const middle = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
-const ratio = middle(walkCpu) / middle(bareCpu);
-console.log('walk + count against the bare walk: ' + ratio.toFixed(2) + ' times (processor time)   goal 2 times   ' +
-  (ratio <= 2 ? 'met' : 'MISSED'));
+const ratio = middle(ratios);
+console.log('walk + count against the bare walk: ' + ratio.toFixed(2) + ' times (processor time, median of ' +
+  ratios.length + ' pairs)   goal 2 times   ' + (ratio <= 2 ? 'met' : 'MISSED'));
 const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list)).result;
 time('toList', 20, () => FT.toList(t));
 if (built.added !== MEMBERS) throw new Error('parseList made ' + built.added + ' people from lines');
