@@ -157,22 +157,27 @@ async function saving() {
     const after = memory(host.child.pid);
     const trees = path.join(host.home, '.local', 'share', 'Zorvandel', 'trees');
     // Taken in turns, so that a busy moment of the machine falls on all three alike; the host's
-    // figure of each turn is its save less its sending.
+    // figure of each turn is its save less its sending. A first turn goes untimed: the first
+    // sending to the sink took two to five times the later ones in every run, and fifteen turns
+    // hold the median where seven let it move by half between runs.
     const saves = [], sending = [], hostShare = [], plain = [], chunked = [];
-    for (let i = 0; i < 7; i++) {
+    // The reference: the same bytes written, synced and renamed into place by this process.
+    const writeReference = () => timed(async () => {
+      const fd = fs.openSync(path.join(trees, 'reference.tmp'), 'w');
+      fs.writeSync(fd, doc);
+      fs.fsyncSync(fd);
+      fs.closeSync(fd);
+      fs.renameSync(path.join(trees, 'reference.tmp'), path.join(trees, 'reference'));
+    });
+    await send(sinkPort, doc);
+    await writeReference();
+    for (let i = 0; i < 15; i++) {
       const save = await timed(() => post(host, '/api/tree/save', doc));
       ok(save.result, 'save');
       saves.push(save.ms);
       sending.push((await timed(() => send(sinkPort, doc))).ms);
       hostShare.push(save.ms - sending[i]);
-      // The reference: the same bytes written, synced and renamed into place by this process.
-      plain.push((await timed(async () => {
-        const fd = fs.openSync(path.join(trees, 'reference.tmp'), 'w');
-        fs.writeSync(fd, doc);
-        fs.fsyncSync(fd);
-        fs.closeSync(fd);
-        fs.renameSync(path.join(trees, 'reference.tmp'), path.join(trees, 'reference'));
-      })).ms);
+      plain.push((await writeReference()).ms);
     }
     for (let i = 0; i < 3; i++) chunked.push((await timed(() => host.call('/api/tree/save', doc))).ms);
     const list = (values) => values.map((t) => t.toFixed(0)).join(', ');
@@ -194,6 +199,7 @@ async function importing() {
   const doc = treeOf(hexId(98), 'מיובא', LIMIT - 1000, 1);
   await withSink(async (sinkPort) => withHost(async (host) => {
     const times = [], sending = [], hostShare = [];
+    await send(sinkPort, doc);   // untimed, as for saving: the sink's first reading is slow
     for (let i = 0; i < 5; i++) {
       const run = await timed(() => post(host, '/api/import', doc));
       ok(run.result, 'import');
