@@ -43,6 +43,9 @@ function family() {
 v8.setFlagsFromString('--expose-gc');
 const collectGarbage = vm.runInNewContext('gc');
 
+const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+
+// Prints the figures of fn's runs and gives its last result.
 function time(label, goal, fn) {
   const wall = [];
   const cpu = [];
@@ -58,10 +61,9 @@ function time(label, goal, fn) {
     cpu.push((spent.user + spent.system) / 1000);
   }
   const ms = (x) => x.toFixed(2).padStart(8) + ' ms';
-  const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
   console.log(label.padEnd(26) + 'median' + ms(median(wall)) + '   best' + ms(Math.min(...wall)) +
     '   processor' + ms(median(cpu)) + (goal ? '   goal ' + goal + ' ms' : ''));
-  return { result, cpu: median(cpu), wall: median(wall) };
+  return result;
 }
 
 const t = family();
@@ -86,8 +88,8 @@ function bareWalk(tree) {
   return out;
 }
 
-const bareMs = time('yardstick: bare walk', 0, () => bareWalk(t));
-const walkMs = time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
+time('yardstick: bare walk', 0, () => bareWalk(t));
+time('walk + count', 5, () => { FT.walk(t); return FT.count(t); });
 // The ratio from pairs run back to back, a bare walk and then walk + count, so that both of a pair
 // see the same load on a shared machine, where a block of runs can take twice as long as the one
 // next to it: the median of the pairs' ratios of processor time, after untimed pairs first.
@@ -104,10 +106,9 @@ for (let i = -WARMUP; i < PAIRS; i++) {
   const ours = processorMs(() => { FT.walk(t); return FT.count(t); });
   if (i >= 0 && bare > 0) ratios.push(ours / bare);
 }
-const middle = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
-const ratio = middle(ratios);
+const ratio = median(ratios);
 console.log('walk + count against the bare walk: ' + ratio.toFixed(2) + ' times (processor time, median of ' +
   ratios.length + ' pairs)   goal 2 times   ' + (ratio <= 2 ? 'met' : 'MISSED'));
-const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list)).result;
+const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list));
 time('toList', 20, () => FT.toList(t));
 if (built.added !== MEMBERS) throw new Error('parseList made ' + built.added + ' people from lines');
