@@ -197,7 +197,8 @@
       if (typeof u.b !== 'string') u.b = '';
       if (!Array.isArray(u.kids)) u.kids = [];
     }
-    return out;
+    // Nothing holds the records yet, so they can be made again, each with room for the walks' mark.
+    return FT.withStampRoom(out);
   }
 
   function importFile(file) {

@@ -16,6 +16,7 @@
     move: move,
     walk: walk,
     count: count,
+    withStampRoom: withStampRoom,
     parseList: parseList,
     toList: toList,
     parseName: parseName,
