@@ -100,22 +100,15 @@ function processorMs(fn) {
   const spent = process.cpuUsage(used);
   return (spent.user + spent.system) / 1000;
 }
-function pairedRatio(tree) {
-  const ratios = [];
-  for (let i = -WARMUP; i < PAIRS; i++) {
-    const bare = processorMs(() => bareWalk(tree));
-    const ours = processorMs(() => { FT.walk(tree); return FT.count(tree); });
-    if (i >= 0 && bare > 0) ratios.push(ours / bare);
-  }
-  return median(ratios);
+const ratios = [];
+for (let i = -WARMUP; i < PAIRS; i++) {
+  const bare = processorMs(() => bareWalk(t));
+  const ours = processorMs(() => { FT.walk(t); return FT.count(t); });
+  if (i >= 0 && bare > 0) ratios.push(ours / bare);
 }
-// The family as the library made it, and as the page holds it once read from a file.
-const read = FT.withStampRoom(JSON.parse(JSON.stringify(t)));
-for (const [label, tree] of [['', t], [', read from a file', read]]) {
-  const ratio = pairedRatio(tree);
-  console.log('walk + count against the bare walk' + label + ': ' + ratio.toFixed(2) +
-    ' times (processor time, median of ' + PAIRS + ' pairs)   goal 2 times   ' + (ratio <= 2 ? 'met' : 'MISSED'));
-}
+const ratio = median(ratios);
+console.log('walk + count against the bare walk: ' + ratio.toFixed(2) + ' times (processor time, median of ' +
+  ratios.length + ' pairs)   goal 2 times   ' + (ratio <= 2 ? 'met' : 'MISSED'));
 const built = time('parseList (10,000 lines)', 50, () => FT.parseList(FT.blank('0123456789abcdef'), list));
 time('toList', 20, () => FT.toList(t));
 if (built.added !== MEMBERS) throw new Error('parseList made ' + built.added + ' people from lines');

@@ -64,42 +64,6 @@ describe('making a document', () => {
 });
 
 describe('reading a document', () => {
-  it('makes a read document\'s records again without changing what it holds', () => {
-    // Records as files bring them: extra members, members in another order, ids that read as
-    // numbers, a member named "__proto__", and entries that are no records at all.
-    const text = JSON.stringify({
-      root: 'r', unions: { u: { a: 'r', b: '', kids: ['7', 'p', 'odd'] } },
-      people: {
-        r: { name: 'ראובן', honor: '', dates: '', note: '', photo: '', unions: ['u'], sex: 'M' },
-        7: { unions: [], name: 'Sarah', photo: '', dates: '', note: '', honor: '', 2: 'x' },
-        p: JSON.parse('{"name":"p","__proto__":{"a":1},"unions":[]}'),
-        odd: { name: 'odd', unions: [] },
-        s: 'a string', n: null, list: []
-      }
-    });
-    assert.ok(text.includes('"__proto__"'), 'the fixture carries its "__proto__" member');
-    const walked = FT.walk(JSON.parse(text));
-    const counted = FT.count(JSON.parse(text));
-    const t = JSON.parse(text);
-    assert.equal(FT.withStampRoom(t), t);
-    assert.equal(JSON.stringify(t), text);
-    assert.deepStrictEqual(t, JSON.parse(text));
-    assert.equal(Object.getPrototypeOf(t.people.p).a, undefined, 'no record took a prototype from its members');
-    assert.deepEqual(FT.walk(t), walked);
-    assert.deepEqual(FT.count(t), counted);
-    assert.deepEqual(walked.map((e) => e.id), ['r', '7', 'p', 'odd']);
-    // Walked once, then made again: the second making leaves the records it already made.
-    const again = t.people.r;
-    FT.withStampRoom(t);
-    assert.equal(t.people.r, again);
-    // Frozen records, and a frozen document, are left as they are.
-    const frozen = JSON.parse(text);
-    Object.freeze(frozen.people.r);
-    FT.withStampRoom(frozen);
-    assert.ok(Object.isFrozen(frozen.people.r));
-    assert.equal(JSON.stringify(FT.withStampRoom(Object.freeze(JSON.parse(text)))), text);
-  });
-
   it('gives the union records themselves, in the order of the person\'s unions, skipping unknown ids', () => {
     const t = family();
     t.people.r.unions.splice(1, 0, 'gone');

@@ -126,14 +126,7 @@ test('random broken documents: walk and count as the plain rules say, walked aga
     assert.deepEqual(FT.count(t), counted, at + ': count again');
     assert.deepEqual(FT.walk(t), walked, at + ': walk again');
     // Marks leave the document as it was to JSON and to deep comparisons.
-    const text = JSON.stringify(t);
-    assert.deepEqual(t, JSON.parse(text), at + ': the document is unchanged');
-    // Its records made again with room for the marks: the same document, walked the same.
-    const remade = FT.withStampRoom(JSON.parse(text));
-    assert.equal(JSON.stringify(remade), text, at + ': remade, the same bytes');
-    assert.deepStrictEqual(remade, JSON.parse(text), at + ': remade, the same to deep comparisons');
-    assert.deepEqual(FT.walk(remade), walked, at + ': walk of the remade document');
-    assert.deepEqual(FT.count(remade), counted, at + ': count of the remade document');
+    assert.deepEqual(t, JSON.parse(JSON.stringify(t)), at + ': the document is unchanged');
     // A frozen document, some of whose records were marked before it was frozen.
     deepFreeze(t);
     assert.deepEqual(FT.walk(t), walked, at + ': walk of the frozen document');

@@ -197,8 +197,7 @@
       if (typeof u.b !== 'string') u.b = '';
       if (!Array.isArray(u.kids)) u.kids = [];
     }
-    // Nothing holds the records yet, so they can be made again, each with room for the walks' mark.
-    return FT.withStampRoom(out);
+    return out;
   }
 
   function importFile(file) {

@@ -16,7 +16,6 @@
     move: move,
     walk: walk,
     count: count,
-    withStampRoom: withStampRoom,
     parseList: parseList,
     toList: toList,
     parseName: parseName,

@@ -158,43 +158,6 @@
   var WALKED = Symbol('walked');
   var walkStamps = 0;
 
-  // A stamp added to a record after it was made lives outside the record's own fields, one more
-  // block of memory for every visit to touch: a third of a walk's time on a large family. So the
-  // library makes person records with the stamp's room inside them, first of their members, and a
-  // document just read has its records made again the same way (withStampRoom).
-  var NO_STAMP = Object.freeze({ value: 0, writable: true });
-
-  // A plain object (its prototype Object.prototype), its members then given by the caller.
-  function StampedRecord() {
-    Object.defineProperty(this, WALKED, NO_STAMP);
-  }
-  StampedRecord.prototype = Object.prototype;
-
-  // The person records of document t, each made again with the stamp's room and the same members
-  // in the same order, so the document reads, compares and writes out as before. A record holding
-  // a "__proto__" member of its own, which plain assignment cannot copy, is left as it is; its
-  // stamps go where stamps have always gone. Gives t.
-  function withStampRoom(t) {
-    var people = records(t, 'people');
-    if (people === NO_RECORDS || Object.isFrozen(people)) return t;
-    for (var id in people) {
-      if (!own(people, id)) continue;
-      var rec = people[id];
-      if (isRecord(rec) && !own(rec, WALKED) && Object.isExtensible(rec)) people[id] = stampedCopy(rec);
-    }
-    return t;
-  }
-
-  function stampedCopy(rec) {
-    var copy = new StampedRecord();
-    for (var key in rec) {
-      if (!own(rec, key)) continue;
-      if (key === '__proto__') return rec;
-      copy[key] = rec[key];
-    }
-    return copy;
-  }
-
   function WalkStamps() {
     this.stamp = ++walkStamps;
     this.size = 0;
@@ -274,14 +237,14 @@
 
   function person(t, name) {
     var id = uid();
-    var p = new StampedRecord();
-    p.name = typeof name === 'string' ? name : '';
-    p.honor = '';
-    p.dates = '';
-    p.note = '';
-    p.photo = '';
-    p.unions = [];
-    writable(t, 'people')[id] = p;
+    writable(t, 'people')[id] = {
+      name: typeof name === 'string' ? name : '',
+      honor: '',
+      dates: '',
+      note: '',
+      photo: '',
+      unions: []
+    };
     return id;
   }
 
