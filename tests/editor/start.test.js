@@ -106,15 +106,18 @@ test('the grid of trees: empty, then three cards; deleting asks first and never 
 test('a deleted tree comes back from the toast and from the list; purging asks its own question', async () => {
   const ed = await openEditor();
   const { page, host } = ed;
+  // A title in two scripts, which the texts naming it keep between isolates, its quotes in place.
+  const title = 'משפחת Levi';
+  const shown = '\u2068' + title + '\u2069';
   try {
-    const id = await saveTree(host, 'משפחת לוי', ['לוי', 'גרשון', 'קהת']);
+    const id = await saveTree(host, title, ['לוי', 'גרשון', 'קהת']);
     const file = path.join(treesDir(host.home), id + '.json');
     const deletedDir = path.join(host.home, '.local', 'share', 'Zorvandel', 'deleted');
     const bytes = fs.readFileSync(file);
     await page.reload();
     await page.waitForSelector('.tcard');
     assert.strictEqual(await page.isHidden('#deleted'), true, 'nothing deleted, nothing shown');
-    const card = page.locator('.tcard', { hasText: 'משפחת לוי' });
+    const card = page.locator('.tcard', { hasText: title });
     const remove = async () => {
       await card.locator('button.x').click();
       await page.click('#askYes');
@@ -134,19 +137,19 @@ test('a deleted tree comes back from the toast and from the list; purging asks i
     assert.strictEqual(await page.isHidden('#deletedList'), true);
     await page.click('#deletedBtn');
     const row = page.locator('#deletedList .drow');
-    assert.strictEqual(await row.locator('b').textContent(), 'משפחת לוי');
+    assert.strictEqual(await row.locator('b').textContent(), shown);
     assert.match(await row.locator('small').textContent(), /^3 נפשות · נמחק ב-\d{1,2}\.\d{1,2}\.\d{4}$/);
     await row.locator('button', { hasText: 'שחזור' }).click();
     await page.waitForSelector('#deleted', { state: 'hidden' });
     assert.ok(fs.readFileSync(file).equals(bytes), 'back from the list byte for byte');
-    assert.strictEqual(await page.textContent('#toastText'), 'העץ "משפחת לוי" חזר לעצים שלכם');
+    assert.strictEqual(await page.textContent('#toastText'), 'העץ "' + shown + '" חזר לעצים שלכם');
     assert.strictEqual(await card.count(), 1);
 
     await remove();
     await row.locator('button', { hasText: 'מחיקה לצמיתות' }).click();
     await page.waitForSelector('#ask:not([hidden])');
     assert.strictEqual(await page.textContent('#askT'), 'מחיקה לצמיתות');
-    assert.strictEqual(await page.textContent('#askP'), '"משפחת לוי" יימחק לצמיתות, ואי אפשר יהיה לשחזר אותו.');
+    assert.strictEqual(await page.textContent('#askP'), '"' + shown + '" יימחק לצמיתות, ואי אפשר יהיה לשחזר אותו.');
     await page.click('#askNo');
     assert.strictEqual(fs.readdirSync(deletedDir).length, 1, 'cancel keeps it');
     await row.locator('button', { hasText: 'מחיקה לצמיתות' }).click();

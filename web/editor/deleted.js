@@ -50,14 +50,14 @@
       return call('/api/trees').then(function (trees) {
         S.trees = trees || [];
         drawTrees();
-        toast('העץ "' + (head.title || 'בלי כותרת') + '" חזר לעצים שלכם');
+        toast('העץ ' + quoted(head.title || 'בלי כותרת') + ' חזר לעצים שלכם');
         return loadDeleted();
       });
     }).catch(fail);
   }
 
   function purgeTree(d) {
-    var text = '"' + (d.title || 'העץ') + '" יימחק לצמיתות, ואי אפשר יהיה לשחזר אותו.';
+    var text = quoted(d.title || 'העץ') + ' יימחק לצמיתות, ואי אפשר יהיה לשחזר אותו.';
     ask('מחיקה לצמיתות', text, 'מחיקה לצמיתות').then(function (yes) {
       if (!yes) return;
       return call('/api/tree/purge', { id: d.id, deleted: d.deleted }).then(function () {
