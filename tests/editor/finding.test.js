@@ -155,6 +155,41 @@ describe('a family of 5,001', () => {
     assert.deepStrictEqual(ed.errors, []);
   });
 
+  test('the search index made in idle moments takes in a name typed while it was half made', async () => {
+    const { page } = ed;
+    await search(page, 'אב המשפחה');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'אב המשפחה');
+    await page.keyboard.press('Escape');
+    // Idle moments given by the test alone, each with no time left: one makes a few dozen entries.
+    await page.evaluate(() => {
+      window.__idle = [];
+      window.__realIdle = window.requestIdleCallback;
+      window.requestIdleCallback = (fn) => window.__idle.push(fn);
+    });
+    const idleMoment = () => page.evaluate(() => {
+      for (const step of window.__idle.splice(0)) step({ timeRemaining: () => 0, didTimeout: false });
+      return window.__idle.length;
+    });
+    // A child added and taken back: the family's shape changed twice, and the root selected again.
+    await page.click('#det .acts button:has-text("ילד/ה")');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'ללא שם');
+    await page.click('#undoBtn');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'אב המשפחה');
+    assert.ok(await idleMoment() > 0, 'the index is half made');
+    await page.fill('#det [data-f="name"]', 'ראש השבט');
+    // The edit is in once the drawing shows it: the list, the drawing and the index change together.
+    await page.waitForFunction(() => (document.querySelector('#canvas .card.sel') || {}).textContent === 'ראש השבט');
+    await page.evaluate(() => { window.requestIdleCallback = window.__realIdle; });
+    // Searching makes the rest at once.
+    assert.deepStrictEqual((await search(page, 'ראש השבט')).rows, ['ראש השבט']);
+    assert.strictEqual((await search(page, 'אב המשפחה')).count, 'לא נמצא');
+    await page.fill('#findIn', '');
+    await page.fill('#det [data-f="name"]', 'אב המשפחה');
+    await page.waitForFunction(() => document.querySelector('#det h2').textContent === 'אב המשפחה');
+    assert.deepStrictEqual(ed.errors, []);
+  });
+
   test('a switch to the fan says that it is drawing before the page is held', async () => {
     const { page } = ed;
     await page.evaluate(() => {

@@ -3,24 +3,79 @@
   var FOUND_MAX = 100;   // rows shown at once; typing more narrows the rest
 
   // Every family member in the list's order with one folded text of everything the search reads:
-  // the name and honour, dates and note, and the same of each spouse. Made when first needed after
-  // a change of the tree.
+  // the name and honour, dates and note, and the same of each spouse. Made again after every change
+  // of the family's shape, in the page's idle moments, so that entering the search does not wait
+  // for it: a family of 50,000 takes a tenth of a second. What is not made yet when the search
+  // needs it is made at once.
   var findIndex = null;
+  // The index under way: its entries so far, the next to make, and the list order it follows.
+  var indexMaking = null;
+  var INDEX_SLICE_MS = 8;   // each idle step short enough that a key pressed meanwhile hardly waits
 
-  // After an edit: the index is made again when next needed, or, when only the texts of `changed`
-  // people changed, their entries alone are made again.
+  // After an edit: the index is made again, or, when only the texts of `changed` people changed,
+  // their entries alone are made again.
   function forgetFindIndex(changed) {
-    if (changed && findIndex) {
+    var entries = findIndex || (indexMaking && indexMaking.entries);
+    if (changed && entries) {
+      var made = findIndex ? entries.length : indexMaking.next;
       changed.forEach(function (id) {
         [id, memberOf(id)].forEach(function (one) {
           var i = one ? peopleRows.at.get(one) : undefined;
-          if (i !== undefined) findIndex[i] = findEntry(one, peopleRows.gens[i]);
+          if (i !== undefined && i < made) entries[i] = findEntry(one, peopleRows.gens[i]);
         });
       });
     } else {
-      findIndex = null;
+      dropFindIndex();
+      makeFindIndexWhenIdle();
     }
     if (S.tree && $('findIn').value) runFind();
+  }
+
+  function dropFindIndex() {
+    findIndex = null;
+    indexMaking = null;
+  }
+
+  function makeFindIndexWhenIdle() {
+    if (findIndex || indexMaking || !S.tree || typeof requestIdleCallback !== 'function') return;
+    var making = indexMaking = newIndexMaking();
+    requestIdleCallback(function step(deadline) {
+      if (indexMaking !== making) return;   // dropped, or finished by a search meanwhile
+      makeEntries(making, performance.now() + Math.min(INDEX_SLICE_MS, deadline.timeRemaining()));
+      if (making.next < making.entries.length) {
+        requestIdleCallback(step);
+        return;
+      }
+      findIndex = making.entries;
+      indexMaking = null;
+      // The matching itself warmed up too, so the first letter typed costs no more than the rest.
+      requestIdleCallback(function () { if (findIndex === making.entries) findMatches('א'); });
+    });
+  }
+
+  function newIndexMaking() {
+    return { entries: new Array(peopleRows.ids.length), next: 0, ids: peopleRows.ids };
+  }
+
+  // Entries made in the list's order until `until` (a time), checked every few dozen entries.
+  function makeEntries(making, until) {
+    var ids = making.ids;
+    while (making.next < ids.length) {
+      making.entries[making.next] = findEntry(ids[making.next], peopleRows.gens[making.next]);
+      making.next++;
+      if ((making.next & 31) === 0 && performance.now() >= until) return;
+    }
+  }
+
+  // The whole index, its entries not made yet made now.
+  function wholeFindIndex() {
+    if (!findIndex) {
+      var making = indexMaking && indexMaking.ids === peopleRows.ids ? indexMaking : newIndexMaking();
+      makeEntries(making, Infinity);
+      findIndex = making.entries;
+      indexMaking = null;
+    }
+    return findIndex;
   }
 
   // Letters compared as a reader would: without niqqud and cantillation marks, final letters as
@@ -39,11 +94,6 @@
 
   function personText(p) {
     return p ? [p.name, p.honor, p.dates, p.note].join('\n') : '';
-  }
-
-  // In the people list's order, which the list keeps for every redraw.
-  function buildFindIndex() {
-    return peopleRows.ids.map(function (id, i) { return findEntry(id, peopleRows.gens[i]); });
   }
 
   function findEntry(id, gen) {
@@ -69,8 +119,7 @@
   function findMatches(query) {
     var words = queryWords(query);
     if (!words.length) return null;
-    if (!findIndex) findIndex = buildFindIndex();
-    return findIndex.filter(function (item) { return holdsAll(item.text, words); });
+    return wholeFindIndex().filter(function (item) { return holdsAll(item.text, words); });
   }
 
   function runFind() {
@@ -148,17 +197,15 @@
   // Another tree starts with no search.
   function resetFind() {
     $('findIn').value = '';
-    findIndex = null;
+    dropFindIndex();
     runFind();
   }
 
   function bindSearch() {
-    // The index is made when the field is entered, so the first letter typed costs no more than the rest.
+    // Entered before the index is whole, the search finishes it at once, so that the first letter
+    // typed costs no more than the rest.
     $('findIn').addEventListener('focus', function () {
-      if (S.tree && !findIndex) {
-        findIndex = buildFindIndex();
-        findMatches('א');   // the matching itself warmed up too
-      }
+      if (S.tree && !findIndex) findMatches('א');
     });
     $('findIn').addEventListener('input', runFind);
     $('findIn').addEventListener('keydown', findKey);
