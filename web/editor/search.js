@@ -8,7 +8,8 @@
   // for it: a family of 50,000 takes a tenth of a second. What is not made yet when the search
   // needs it is made at once.
   var findIndex = null;
-  // The index under way: its entries so far, the next to make, and the list order it follows.
+  // The index under way: its entries so far and the next to make. Every new order of the list
+  // drops it (see forgetFindIndex), so it always follows the list's present order.
   var indexMaking = null;
   var INDEX_SLICE_MS = 8;   // each idle step short enough that a key pressed meanwhile hardly waits
 
@@ -54,12 +55,12 @@
   }
 
   function newIndexMaking() {
-    return { entries: new Array(peopleRows.ids.length), next: 0, ids: peopleRows.ids };
+    return { entries: new Array(peopleRows.ids.length), next: 0 };
   }
 
   // Entries made in the list's order until `until` (a time), checked every few dozen entries.
   function makeEntries(making, until) {
-    var ids = making.ids;
+    var ids = peopleRows.ids;
     while (making.next < ids.length) {
       making.entries[making.next] = findEntry(ids[making.next], peopleRows.gens[making.next]);
       making.next++;
@@ -70,7 +71,7 @@
   // The whole index, its entries not made yet made now.
   function wholeFindIndex() {
     if (!findIndex) {
-      var making = indexMaking && indexMaking.ids === peopleRows.ids ? indexMaking : newIndexMaking();
+      var making = indexMaking || newIndexMaking();
       makeEntries(making, Infinity);
       findIndex = making.entries;
       indexMaking = null;
