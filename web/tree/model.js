@@ -154,13 +154,13 @@
   // number, so older stamps never need clearing. The stamp sits under a symbol no document can
   // name, as a property that JSON, for-in, Object.keys, copies and deep comparisons never see.
   // Marks of the same kind as IdMarks: add(id, record) says whether the person is new.
+  // walk and count also stamp the children they claim in their own loops (stampOf).
 
   var WALKED = Symbol('walked');
   var walkStamps = 0;
 
   function WalkStamps() {
     this.stamp = ++walkStamps;
-    this.size = 0;
     this.strays = null;   // ids that name no person (a spouse in a broken document), counted once
   }
 
@@ -172,12 +172,23 @@
     } else {
       var was = rec[WALKED];
       if (was === this.stamp) return false;
-      if (was === undefined) Object.defineProperty(rec, WALKED, { value: this.stamp, writable: true });
+      if (was === undefined) firstStamp(rec, this.stamp);
       else rec[WALKED] = this.stamp;
     }
-    this.size++;
     return true;
   };
+
+  // A record's first stamp from any walk is defined rather than set, so that it is not enumerable.
+  function firstStamp(rec, stamp) {
+    Object.defineProperty(rec, WALKED, { value: stamp, writable: true });
+  }
+
+  // The stamp walk and count write themselves, for the children they claim, when seen is
+  // WalkStamps; 0 when it is a table of ids, which they ask through seen.add. A call per child
+  // costs them a twentieth of their time.
+  function stampOf(seen) {
+    return seen instanceof WalkStamps ? seen.stamp : 0;
+  }
 
   // fn(t, marks) with walk stamps, or with the page's table of ids when a record refuses a stamp
   // (a frozen document throws). Any other fault throws again from the second run.
@@ -300,6 +311,7 @@
     var people = records(t, 'people');
     var unions = records(t, 'unions');
     seen.add(root, people[root]);
+    var stamp = stampOf(seen);
     // Those claimed and not met yet: each one's entry of the walk, made as they are claimed, and
     // their record. The top is a number of its own, so the lists never shrink and grow again.
     var entries = [{ id: root, gen: 0 }];
@@ -318,10 +330,17 @@
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
-          if (rec !== null && seen.add(k, rec)) {
-            entries[top] = { id: k, gen: gen };
-            recs[top++] = rec;
+          if (rec === null) continue;
+          if (stamp === 0) {
+            if (!seen.add(k, rec)) continue;
+          } else {
+            var was = rec[WALKED];
+            if (was === stamp) continue;
+            if (was === undefined) firstStamp(rec, stamp);
+            else rec[WALKED] = stamp;
           }
+          entries[top] = { id: k, gen: gen };
+          recs[top++] = rec;
         }
       }
       takeInOrder(entries, recs, first, top);
@@ -414,6 +433,8 @@
     var people = records(t, 'people');
     var unions = records(t, 'unions');
     counted.add(root, people[root]);
+    var stamp = stampOf(counted);
+    var size = 1;
     // Those claimed and not met yet, with their generations; the top is a number of its own.
     var recs = [people[root]];
     var gens = [0];
@@ -435,17 +456,27 @@
         for (var q = 0; q < ks.length; q++) {
           var k = ks[q];
           var rec = typeof k === 'string' ? ownRecord(people, k) : null;
-          if (rec !== null && counted.add(k, rec)) {
-            gens[top] = gen + 1;
-            recs[top++] = rec;
+          if (rec === null) continue;
+          if (stamp === 0) {
+            if (!counted.add(k, rec)) continue;
+          } else {
+            var was = rec[WALKED];
+            if (was === stamp) continue;
+            if (was === undefined) firstStamp(rec, stamp);
+            else rec[WALKED] = stamp;
           }
+          size++;
+          gens[top] = gen + 1;
+          recs[top++] = rec;
         }
       }
       takeInOrder(recs, null, first, top);
     }
     // Added only after the walk, which must not take a spouse for a family member already met.
-    for (var j = 0; j < spouses.length; j++) counted.add(spouses[j], ownRecord(people, spouses[j]));
-    return { people: counted.size, gens: most };
+    for (var j = 0; j < spouses.length; j++) {
+      if (counted.add(spouses[j], ownRecord(people, spouses[j]))) size++;
+    }
+    return { people: size, gens: most };
   }
 
   // --- Changing.
