@@ -150,7 +150,7 @@
   }
 
   // --- Walk stamps: marks kept on the person records themselves, for walk and count, which every
-  // redraw runs. A stamp costs one store where a table costs hashing the id. Each walk takes a new
+  // change of the family's shape runs. A stamp costs one store where a table costs hashing the id. Each walk takes a new
   // number, so older stamps never need clearing. The stamp sits under a symbol no document can
   // name, as a property that JSON, for-in, Object.keys, copies and deep comparisons never see.
   // Marks of the same kind as IdMarks: add(id, record) says whether the person is new.
@@ -302,8 +302,9 @@
   }
 
   // walk and count each run a loop of their own rather than visitFamily's: a call per person, or
-  // a test per person of what to gather, costs them a third of their time, and every redraw runs
-  // both over the whole family. The loops claim children exactly as visitFamily does.
+  // a test per person of what to gather, costs them a third of their time, and every change of the
+  // family's shape runs both over the whole family. The loops claim children exactly as
+  // visitFamily does.
   function walkWith(t, seen) {
     var out = [];
     var root = rootOf(t);
