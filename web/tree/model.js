@@ -313,14 +313,16 @@
     var unions = records(t, 'unions');
     seen.add(root, people[root]);
     var stamp = stampOf(seen);
-    // Those claimed and not met yet: each one's entry of the walk, made as they are claimed, and
-    // their record. The top is a number of its own, so the lists never shrink and grow again.
+    // Those claimed and not met yet: each one's entry of the walk and their list of unions, both
+    // taken as they are claimed, while their record is at hand: met later, after the descendants
+    // of the children before them, the record would be read from memory again. The top is a
+    // number of its own, so the lists never shrink and grow again.
     var entries = [{ id: root, gen: 0 }];
-    var recs = [people[root]];
+    var unionLists = [people[root].unions];
     var top = 1;
     while (top > 0) {
       var entry = entries[--top];
-      var uids = recs[top].unions;
+      var uids = unionLists[top];
       out.push(entry);
       if (!Array.isArray(uids)) continue;
       var first = top;
@@ -341,10 +343,10 @@
             else rec[WALKED] = stamp;
           }
           entries[top] = { id: k, gen: gen };
-          recs[top++] = rec;
+          unionLists[top++] = rec.unions;
         }
       }
-      takeInOrder(entries, recs, first, top);
+      takeInOrder(entries, unionLists, first, top);
     }
     return out;
   }
@@ -427,7 +429,7 @@
   }
 
   // Claims children in walk order, so that in a broken document a child listed twice falls in the
-  // generation the drawing shows it in; records and their generations are all it keeps.
+  // generation the drawing shows it in; lists of unions and their generations are all it keeps.
   function countWith(t, counted) {
     var root = rootOf(t);
     if (!root) return { people: 0, gens: 0 };
@@ -436,15 +438,17 @@
     counted.add(root, people[root]);
     var stamp = stampOf(counted);
     var size = 1;
-    // Those claimed and not met yet, with their generations; the top is a number of its own.
-    var recs = [people[root]];
+    // Those claimed and not met yet, as walkWith keeps them, with their generations. A child with
+    // no unions is counted as it is claimed and never stacked: in most families, most people have
+    // none.
+    var unionLists = [people[root].unions];
     var gens = [0];
     var top = 1;
     var most = 0;
     var spouses = [];
     while (top > 0) {
       var gen = gens[--top];
-      var uids = recs[top].unions;
+      var uids = unionLists[top];
       if (gen >= most) most = gen + 1;
       if (!Array.isArray(uids)) continue;
       var first = top;
@@ -467,11 +471,16 @@
             else rec[WALKED] = stamp;
           }
           size++;
+          var theirs = rec.unions;
+          if (!Array.isArray(theirs) || theirs.length === 0) {
+            if (gen + 2 > most) most = gen + 2;
+            continue;
+          }
           gens[top] = gen + 1;
-          recs[top++] = rec;
+          unionLists[top++] = theirs;
         }
       }
-      takeInOrder(recs, null, first, top);
+      takeInOrder(unionLists, null, first, top);
     }
     // Added only after the walk, which must not take a spouse for a family member already met.
     for (var j = 0; j < spouses.length; j++) {
