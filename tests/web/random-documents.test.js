@@ -64,13 +64,14 @@ test('random broken documents: every reader ends within a second, every drawing 
 
 // The walk as the plainest reading of the rules: depth first from the root, parents before
 // children, each person once, a child going to whichever parent claims it first; own records only.
+// "" stands for no root, even in a document that has a person under that id.
 const isRecord = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const ownRecord = (obj, key) => (isRecord(obj) && typeof key === 'string' &&
   Object.prototype.hasOwnProperty.call(obj, key) && isRecord(obj[key]) ? obj[key] : null);
 
 function plainWalk(t) {
   const out = [];
-  if (!t || typeof t !== 'object' || !ownRecord(t.people, t.root)) return out;
+  if (!t || typeof t !== 'object' || t.root === '' || !ownRecord(t.people, t.root)) return out;
   const seen = new Set([t.root]);
   const stack = [[t.root, 0]];
   while (stack.length) {
