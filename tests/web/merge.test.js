@@ -289,3 +289,19 @@ test('merge: ids such as __proto__ stay ordinary members', () => {
   assert.equal(Object.getPrototypeOf(doc.people), Object.prototype);
   assert.deepEqual(outline(doc)[1], '  יצחק [רבקה: יעקב, עשו, פרוטו]');
 });
+
+test('merge: an empty marriage of theirs merged again finds the one the first merge made', () => {
+  // עשו has two marriages without a spouse in theirs: one listing יעקב, whom his parents' marriage
+  // already holds, and an empty one whose id mine uses for another marriage, so the merge makes
+  // it under an id of its own.
+  const theirs = clone(MINE);
+  theirs.unions.ui9 = theirs.unions.ui;
+  theirs.people.i.unions = ['ui9'];
+  delete theirs.unions.ui;
+  addUnion(theirs, 'ux', 'e', '', ['j']);
+  addUnion(theirs, 'ui', 'e', '', []);
+  const once = FT.merge(MINE, theirs);
+  assert.deepEqual(invariantFaults(once.doc), []);
+  assert.equal(once.report.unions.length, 1);
+  assert.deepEqual(FT.merge(once.doc, theirs).doc, once.doc);
+});

@@ -123,17 +123,25 @@
     var kids = listOf(u.kids).filter(function (k, i, all) {
       return TH.family.get(k) === unionId && all.indexOf(k) === i;   // a child listed twice counts once
     });
-    return { id: unionId, b: b, kids: kids, bare: !hasSpouse(u) && !listOf(u.kids).length };
+    return { id: unionId, b: b, kids: kids, bare: isBare(u) };
   }
 
   // Pairs theirs unions of one person with that person's unions in the merged document: the same
-  // id first, then the same spouse, then a shared child, then two unions without a spouse.
+  // id first, then the same spouse, then a shared child, then two empty unions, then two unions
+  // without a spouse. An empty union of theirs is merged as one of mine (see mergeUnion), so
+  // merged again it finds that one before a union of theirs whose children all went elsewhere
+  // can take it.
   var PAIRING = [
     function (doc, M, t, c) { return t.id === c; },
     function (doc, M, t, c) { return t.b !== '' && unionOf(doc, c).b === t.b; },
     function (doc, M, t, c) { return t.kids.some(function (k) { return M.family.get(k) === c; }); },
+    function (doc, M, t, c) { return t.bare && isBare(unionOf(doc, c)); },
     function (doc, M, t, c) { return t.b === '' && !hasSpouse(unionOf(doc, c)); }
   ];
+
+  function isBare(u) {
+    return !hasSpouse(u) && !listOf(u.kids).length;
+  }
 
   function pairUnions(doc, M, pid, theirs, paired, taken) {
     var candidates = listOf(personOf(doc, pid).unions).filter(function (id) {
