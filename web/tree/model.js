@@ -150,11 +150,11 @@
   }
 
   // --- Walk stamps: marks kept on the person records themselves, for walk and count, which every
-  // change of the family's shape runs. A stamp costs one store where a table costs hashing the id. Each walk takes a new
-  // number, so older stamps never need clearing. The stamp sits under a symbol no document can
-  // name, as a property that JSON, for-in, Object.keys, copies and deep comparisons never see.
-  // Marks of the same kind as IdMarks: add(id, record) says whether the person is new.
-  // walk and count also stamp the children they claim in their own loops (stampOf).
+  // change of the family's shape runs. A stamp costs one store where a table costs hashing the id.
+  // Each walk takes a new number, so older stamps never need clearing. The stamp sits under a
+  // symbol no document can name, as a property that JSON, for-in, Object.keys, copies and deep
+  // comparisons never see. Marks of the same kind as IdMarks: add(id, record) says whether the
+  // person is new. walk and count also stamp the children they claim in their own loops (stampOf).
 
   var WALKED = Symbol('walked');
   var walkStamps = 0;
@@ -185,7 +185,7 @@
 
   // The stamp walk and count write themselves, for the children they claim, when seen is
   // WalkStamps; 0 when it is a table of ids, which they ask through seen.add. A call per child
-  // costs them a twentieth of their time.
+  // cost them a thirtieth of their time.
   function stampOf(seen) {
     return seen instanceof WalkStamps ? seen.stamp : 0;
   }
