@@ -370,3 +370,57 @@ test('a snapshot made ahead in part when the first key comes is finished then, a
     await ed.close();
   }
 });
+
+test('a save sends the tree byte for byte, whether its text was made ahead whole, in part, or holds a photo', async () => {
+  const { familyList } = require('../../bench/render-family.js');
+  const photo = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+  // Several hundred people, so the text is made and encoded in several parts; names outside the
+  // Basic Multilingual Plane, pointed Hebrew, Latin, and a note that JSON must escape.
+  const family = () => {
+    const tree = treeFrom(familyList(700), { title: 'משפחה 🌳 Family' });
+    const ids = Object.keys(tree.people);
+    ids.forEach((id, i) => {
+      if (i % 50 === 0) tree.people[id].name += ' 👨‍👩‍👧 𝔄';
+      if (i % 70 === 1) tree.people[id].name = 'אַבְרָהָם Ünal';
+    });
+    tree.people[ids[ids.length - 1]].note = 'שורה "ראשונה"\n\\ שנייה\u2028';
+    return tree;
+  };
+  const cases = [
+    { what: 'made and encoded ahead whole', idle: 'free' },
+    { what: 'made ahead in part when the save leaves', idle: 'one slice' },
+    { what: 'holding a photo, which the snapshot made ahead keeps as a reference', idle: 'free', photo: true },
+  ];
+  for (const c of cases) {
+    const tree = family();
+    if (c.photo) tree.people[Object.keys(tree.people)[400]].photo = photo;
+    const ed = await openOn(tree);
+    const { page } = ed;
+    try {
+      if (c.idle === 'one slice') {
+        await page.addInitScript(() => {
+          const held = [];
+          window.requestIdleCallback = (work) => { held.push(work); return held.length; };
+          window.cancelIdleCallback = () => {};
+          window.__oneIdleSlice = () => held.splice(0).forEach((work) => work({ timeRemaining: () => 0, didTimeout: false }));
+          window.__idleAsked = () => held.length;
+        });
+        await page.reload();
+      }
+      await page.waitForSelector('#canvas:not([data-estimated]) svg');
+      await page.click('#styleChips [data-v="modern"]');
+      if (c.idle === 'one slice') {
+        await page.waitForFunction(() => window.__idleAsked() > 0);
+        await page.evaluate(() => window.__oneIdleSlice());
+        await page.waitForFunction(() => window.__idleAsked() > 0);
+      }
+      const saved = await ed.saved((s) => s.style === 'modern');
+      const file = fs.readFileSync(path.join(ed.host.home, '.local', 'share', 'Zorvandel', 'trees', tree.id + '.json'), 'utf8');
+      const want = Object.assign(JSON.parse(JSON.stringify(tree)), { style: 'modern', modified: saved.modified });
+      assert.strictEqual(file, JSON.stringify(want), c.what);
+      assert.deepStrictEqual(ed.errors, [], c.what);
+    } finally {
+      await ed.close();
+    }
+  }
+});

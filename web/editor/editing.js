@@ -244,7 +244,7 @@
       saveMark('saving');
       // A Blob: the browser copies a text body of a large family on the script thread several
       // times slower than it encodes the same text into a Blob.
-      return call('/api/tree/save', new Blob([saveText(latest)]), true);
+      return call('/api/tree/save', saveBody(latest), true);
     }).then(function () {
       if (saving === mine) saveMark('saved');
     }, function (err) {

@@ -16,6 +16,7 @@
       photos.push(value);
       photoIndex.set(value, at);
     }
+    refsWritten++;
     return PHOTO_REF + at;
   }
 
@@ -61,41 +62,79 @@
 
   // A text being made: the tree's members in order, and the members of a plain record among them
   // one by one (the people and the unions of a large family), so it can be made a slice at a time.
-  function textJob(tree, replacer) {
-    return { tree: tree, replacer: replacer, keys: Object.keys(tree), k: 0, parts: [], inner: null };
+  // `pieces` hold the text between the outer braces, in order. A job for a save also encodes its
+  // pieces into UTF-8 as it goes (`bytes`): the browser encodes a large family's text whole several
+  // times slower than in pieces of a few hundred people, and what idle moments encode, a save does
+  // not. A job notes when it wrote a photo reference (`refs`): its text is then no save's.
+  function textJob(tree, replacer, encoding) {
+    return { tree: tree, replacer: replacer, keys: Object.keys(tree), k: 0, members: 0, inner: null, pieces: [],
+      text: '', done: false, refs: false, bytes: encoding ? [] : null, encoded: 0 };
   }
+
+  var refsWritten = 0;   // photo references photoRef has written, to tell a job that wrote one
+  var utf8 = new TextEncoder();
 
   // Works on a job until it is done (true) or `enough()` says to stop for now.
   function workOn(job, enough) {
-    var tree = job.tree;
+    var refsBefore = refsWritten;
+    var done = workSlice(job, enough, refsBefore);
+    encodeMade(job, refsBefore);
+    job.done = done;
+    return done;
+  }
+
+  function workSlice(job, enough, refsBefore) {
+    var tree = job.tree, pieces = job.pieces;
     while (job.k < job.keys.length) {
       var key = job.keys[job.k];
       var value = tree[key];
       if (!job.inner) {
         if (key === 'photo' || !plainRecord(value)) {
           var text = memberText(key, value, job.replacer);
-          if (text !== undefined) job.parts.push(JSON.stringify(key) + ':' + text);
+          if (text !== undefined) pieces.push((job.members++ ? ',' : '') + JSON.stringify(key) + ':' + text);
           job.k++;
           continue;
         }
-        job.inner = { keys: Object.keys(value), i: 0, parts: [] };
+        job.inner = { keys: Object.keys(value), i: 0, members: 0 };
+        pieces.push((job.members++ ? ',' : '') + JSON.stringify(key) + ':{');
       }
       var inner = job.inner;
       while (inner.i < inner.keys.length) {
         var id = inner.keys[inner.i++];
         var one = memberText(id, value[id], job.replacer);
-        if (one !== undefined) inner.parts.push(JSON.stringify(id) + ':' + one);
-        if ((inner.i & 255) === 0 && enough()) return false;
+        if (one !== undefined) pieces.push((inner.members++ ? ',' : '') + JSON.stringify(id) + ':' + one);
+        if ((inner.i & 255) === 0) {
+          encodeMade(job, refsBefore);
+          if (enough()) return false;
+        }
       }
-      job.parts.push(JSON.stringify(key) + ':{' + inner.parts.join(',') + '}');
+      pieces.push('}');
       job.inner = null;
       job.k++;
     }
     return true;
   }
 
+  // The pieces made since the last call, encoded, unless the job's text can be no save's: the job
+  // has written a photo reference, now or since `refsBefore`.
+  function encodeMade(job, refsBefore) {
+    if (refsWritten !== refsBefore) {
+      job.refs = true;
+      job.bytes = null;
+    }
+    if (!job.bytes || job.encoded === job.pieces.length) return;
+    job.bytes.push(utf8.encode(job.pieces.slice(job.encoded).join('')));
+    job.encoded = job.pieces.length;
+  }
+
+  // The text of a finished job, joined once; the pieces then go, their bytes made.
   function jobText(job) {
-    return '{' + job.parts.join(',') + '}';
+    if (job.pieces) {
+      encodeMade(job, refsWritten);
+      job.text = '{' + job.pieces.join('') + '}';
+      job.pieces = null;
+    }
+    return job.text;
   }
 
   function never() {
@@ -105,7 +144,7 @@
   // JSON.stringify(tree, replacer), the same text. A tree is always a plain record.
   function treeText(tree, replacer) {
     if (!plainRecord(tree)) return JSON.stringify(tree, replacer);
-    var job = textJob(tree, replacer);
+    var job = textJob(tree, replacer, false);
     workOn(job, never);
     return jobText(job);
   }
@@ -137,32 +176,30 @@
   // tree drops it, and one under way starts over.
 
   var IDLE_SLICE_MS = 8;   // the least idle time a slice of the work goes on into
-  var ready = { tree: null, text: '', job: null, asked: 0 };
+  var ready = { job: null, asked: 0 };
 
   function dropReadyState() {
-    ready.tree = null;
-    ready.text = '';
     ready.job = null;
     if (ready.asked) cancelIdle(ready.asked);
     ready.asked = 0;
   }
 
-  // The snapshot of `tree` made ahead, finished now when idle moments have made part of it; '' when
-  // none is under way for it. Every change drops the work, so what was made still holds.
-  function readyTextOf(tree) {
-    if (ready.job && ready.job.tree === tree && tree === S.tree) {
-      var job = ready.job;
+  // The job of the snapshot of `tree` made ahead, finished now when idle moments made part of it;
+  // null when none is under way for it. Every change drops the work, so what was made still holds.
+  function readyJobOf(tree) {
+    var job = ready.job;
+    if (!job || job.tree !== tree) return null;
+    if (!job.done) {
+      if (tree !== S.tree) return null;
       workOn(job, never);
-      dropReadyState();
-      ready.tree = tree;
-      ready.text = jobText(job);
     }
-    return ready.tree === tree ? ready.text : '';
+    return job;
   }
 
   // The snapshot text of the open tree: the one made ahead when it is still the tree's, else made now.
   function stateNow() {
-    var text = readyTextOf(S.tree) || treeText(S.tree, photoRef);
+    var job = readyJobOf(S.tree);
+    var text = job ? jobText(job) : treeText(S.tree, photoRef);
     dropReadyState();
     return text;
   }
@@ -170,30 +207,32 @@
   // The text a save sends, JSON.stringify(tree): the snapshot made ahead when it is the same text,
   // as it is while no photo in it stands as a reference.
   function saveText(tree) {
-    var text = readyTextOf(tree);
-    return text && text.indexOf(PHOTO_REF_JSON) < 0 ? text : treeText(tree);
+    var job = readyJobOf(tree);
+    return job && !job.refs ? jobText(job) : treeText(tree);
+  }
+
+  // The same text as a save's body, in UTF-8: from the pieces encoded ahead where there are some.
+  function saveBody(tree) {
+    var job = readyJobOf(tree);
+    if (job && job.bytes) return new Blob(['{'].concat(job.bytes, '}'));
+    return new Blob([saveText(tree)]);
   }
 
   // Asks for the snapshot of the open tree to be made when the page is idle.
   function prepareState() {
     dropReadyState();
     if (!S.tree) return;
-    ready.job = textJob(S.tree, photoRef);
+    ready.job = textJob(S.tree, photoRef, true);
     ready.asked = whenIdle(prepareSlice);
   }
 
   function prepareSlice(deadline) {
     ready.asked = 0;
     var job = ready.job;
-    if (!job || job.tree !== S.tree) return;
-    var done = workOn(job, function () { return deadline.timeRemaining() < IDLE_SLICE_MS / 4; });
-    if (!done) {
+    if (!job || job.done || job.tree !== S.tree) return;
+    if (!workOn(job, function () { return deadline.timeRemaining() < IDLE_SLICE_MS / 4; })) {
       ready.asked = whenIdle(prepareSlice);
-      return;
     }
-    ready.job = null;
-    ready.tree = job.tree;
-    ready.text = jobText(job);
   }
 
   // A browser without idle callbacks gets slices of a few milliseconds on a timer.
