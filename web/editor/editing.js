@@ -80,7 +80,7 @@
     var who = write(S.tree);
     S.tree.modified = Date.now();
     quickRedraw(who);
-    save(false);
+    save(false, true);
   }
 
   // What the typing since the last light redraw changed: the texts of these people (and perhaps the
@@ -106,6 +106,7 @@
     drawList(changed);
     drawPreview(false, changed);
     drawSummary(!changed);
+    prepareState();
   }
 
   // A drawing that took this long is redrawn behind the busy layer.
@@ -222,9 +223,13 @@
     return '';
   }
 
-  function save(now) {
+  // `typing`: the edit is a key of a run of typing. The snapshot made ahead then waits for the run's
+  // redraw: started at every key, a large family's would be thrown away unfinished at the next, its
+  // garbage collected in the middle of the redraw.
+  function save(now, typing) {
     dirty = true;
-    prepareState();
+    if (typing) dropReadyState();
+    else prepareState();
     clearTimeout(saveTimer);
     saveTimer = setTimeout(flush, now ? 0 : SAVE_DELAY);
   }
