@@ -105,11 +105,17 @@ describe('a drawing in pieces', () => {
             const before = FT.scene(t, extra);
             const pieces = before.pieces;
             const nodes = before.L.nodes;
+            joined(before);   // every piece's text made, as a viewer showing all of them has
             edit(t);
             const s = FT.scene(t, extra, before, changed);
             assert.strictEqual(joined(s), FT.render(t, extra).svg);
             if (stay) assert.strictEqual(s.pieces, pieces, 'the layout is kept');
             else if (layout !== 'fan') assert.strictEqual(s.L.nodes, nodes, 'the cards are placed again, not made again');
+            // Where each piece stands, and each card in the map of cards, as in a scene made anew.
+            const fresh = FT.scene(t, extra);
+            const boxes = (sc) => sc.pieces.map((p) => [p.key, p.kind, p.x, p.y, p.w, p.h, p.at && [p.at.x, p.at.y, p.at.w, p.at.h]]);
+            assert.deepStrictEqual(boxes(s), boxes(fresh));
+            assert.deepStrictEqual([...s.cards].sort(), [...fresh.cards].sort());
             // Again from the scene just made: it stands for the edited tree.
             assert.strictEqual(joined(FT.scene(t, extra, s, [])), FT.render(t, extra).svg);
           });

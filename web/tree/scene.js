@@ -15,17 +15,19 @@
     return withPieces(f, t, extra);
   }
 
-  // A frame made into a scene: the pieces of its layout.
-  function withPieces(f, t, extra) {
+  // A frame made into a scene: the pieces of its layout. With `before`, a scene of the same nodes
+  // before they were placed again, its pieces are brought to where the nodes stand (placedAgain).
+  function withPieces(f, t, extra, before) {
     f.tree = t;
     f.made = madeOf(t, extra);
     f.title = textOf(t.title);
     f.subtitle = textOf(t.subtitle);
-    var L = f.L, th = f.th, nodes = L.nodes, pieces = [], i, n;
-    f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
+    var L = f.L, nodes = L.nodes, pieces = [], i, n;
     // Photo clip ids in the order render gives them out: node order.
     for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && nodes[i].c.photos.length) nodes[i].c.clip = clipBase(nodes[i].c.id);
-    var pad = th.lineW;
+    if (before) return placedAgain(f, before);
+    f.cards = new Map();   // person id -> its card's box, for finding and picking without the page
+    var pad = f.th.lineW;
     if (f.fan) {
       for (i = 1; i < L.radius.length; i++) {
         var r = L.radius[i];
@@ -36,32 +38,94 @@
         if (n.kids.length) pieces.push(fanEdgesPiece(L, n, pad));
       }
     } else {
-      var Hh = L.h;
       for (i = 0; i < nodes.length; i++) {
         n = nodes[i];
-        if (n.kids.length) pieces.push(boxOfPoints('e' + keyOf(n), 'edges', n, edgePoints(n, f.up, Hh), pad));
+        if (n.kids.length) pieces.push(edgesPiece(f, n, edgesBox(f, n, pad)));
       }
-      if (f.up) {
-        var root = nodes[0], tx = root.x + root.c.w / 2, tw = Math.min(70, 0.45 * root.c.w);
-        pieces.push(piece('t', 'trunk', tx - 3 * tw - 2, Hh, 6 * tw + 4, 110, root));
-      }
+      if (f.up) pieces.push(trunkPiece(f));
     }
-    for (i = 0; i < nodes.length; i++) {
-      n = nodes[i];
-      var y = f.up ? L.h - n.y - n.c.h : n.y;
-      var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
-      // One box serves as the card's place, its outline and its entry in cards: none is changed.
-      var box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
-      p.at = box;
-      p.box = box;
-      p.ids = n.c.list ? n.c.ids : [n.c.id];
-      p.line = outline(th, n.gen);
-      pieces.push(p);
-      if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
-      else f.cards.set(n.c.id, box);
-    }
+    for (i = 0; i < nodes.length; i++) pieces.push(cardPiece(f, nodes[i]));
     f.pieces = pieces;
     return f;
+  }
+
+  // The pieces of `before`, whose nodes were placed again (the top-down layouts alone): a piece
+  // whose card, or whose connectors' ends, stand where they stood is kept with the text it made;
+  // the others are made anew. Made all anew, the pieces of 50,000 people took more than half of
+  // the redraw of a typed name that widened its card. The scene before is spent: its map of cards
+  // becomes this one's, its entries for the cards that moved replaced.
+  function placedAgain(f, before) {
+    var nodes = f.L.nodes, old = before.pieces, pieces = new Array(old.length), pad = f.th.lineW, i, n, p;
+    var cardsAt = old.length - nodes.length, shifted = new Set(), k = 0;
+    f.cards = before.cards;
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      p = old[cardsAt + i];
+      var y = f.up ? f.L.h - n.y - n.c.h : n.y;
+      if (p.at.x === n.x && p.at.y === y && p.at.w === n.c.w && p.at.h === n.c.h) {
+        pieces[cardsAt + i] = p;
+      } else {
+        shifted.add(n);
+        pieces[cardsAt + i] = cardPiece(f, n);
+      }
+    }
+    // A node's connectors run from its card to its children's, down its spine when it has rows.
+    for (i = 0; i < nodes.length; i++) {
+      n = nodes[i];
+      if (!n.kids.length) continue;
+      p = old[k];
+      var same = !shifted.has(n) && p.spine === n.spineX;
+      for (var j = 0; j < n.kids.length && same; j++) same = !shifted.has(n.kids[j]);
+      pieces[k++] = same ? p : edgesPiece(f, n, edgesBox(f, n, pad));
+    }
+    if (f.up) {
+      var trunk = trunkPiece(f);
+      p = old[k];
+      pieces[k] = p.x === trunk.x && p.y === trunk.y && p.w === trunk.w && p.h === trunk.h ? p : trunk;
+    }
+    f.pieces = pieces;
+    // The same pieces in the same order: each person's stays at its index.
+    if (before.pieceOf) f.pieceOf = before.pieceOf;
+    return f;
+  }
+
+  // The box a node's connectors cover.
+  function edgesBox(f, n, pad) {
+    var pts = edgePoints(n, f.up, f.L.h), x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+    for (var i = 0; i < pts.length; i += 2) {
+      if (pts[i] < x0) x0 = pts[i];
+      if (pts[i] > x1) x1 = pts[i];
+      if (pts[i + 1] < y0) y0 = pts[i + 1];
+      if (pts[i + 1] > y1) y1 = pts[i + 1];
+    }
+    return { x: x0 - pad, y: y0 - pad, w: x1 - x0 + 2 * pad, h: y1 - y0 + 2 * pad };
+  }
+
+  // A node's connectors, with the spine they were made along, to tell when it moves.
+  function edgesPiece(f, n, box) {
+    var p = piece('e' + keyOf(n), 'edges', box.x, box.y, box.w, box.h, n);
+    p.spine = n.spineX;
+    return p;
+  }
+
+  function trunkPiece(f) {
+    var root = f.L.nodes[0], tx = root.x + root.c.w / 2, tw = Math.min(70, 0.45 * root.c.w);
+    return piece('t', 'trunk', tx - 3 * tw - 2, f.L.h, 6 * tw + 4, 110, root);
+  }
+
+  // A node's card or list box, entered in the scene's map of cards.
+  function cardPiece(f, n) {
+    var y = f.up ? f.L.h - n.y - n.c.h : n.y;
+    var p = piece((n.c.list ? 'l' : 'c') + keyOf(n), n.c.list ? 'list' : 'card', n.x - 2, y - 2, n.c.w + 5, n.c.h + 6, n);
+    // One box serves as the card's place, its outline and its entry in cards: none is changed.
+    var box = { x: n.x, y: y, w: n.c.w, h: n.c.h };
+    p.at = box;
+    p.box = box;
+    p.ids = n.c.list ? n.c.ids : [n.c.id];
+    p.line = outline(f.th, n.gen);
+    if (n.c.list) listBoxes(n.c, n.x, y, f.cards);
+    else f.cards.set(n.c.id, box);
+    return p;
   }
 
   // What a scene was made of, besides the people: a scene made of the same may be reused.
@@ -116,7 +180,7 @@
       for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
       chooseLimit(nodes, genH, opt);
       place(nodes, genH);
-      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count }), t, extra);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count }), t, extra, before);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
@@ -199,17 +263,6 @@
       if (qy > by1) by1 = qy;
     }
     return piece('e' + n.c.id, 'fanEdges', bx0 - pad, by0 - pad, bx1 - bx0 + 2 * pad, by1 - by0 + 2 * pad, n);
-  }
-
-  function boxOfPoints(key, kind, n, pts, pad) {
-    var x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
-    for (var i = 0; i < pts.length; i += 2) {
-      if (pts[i] < x0) x0 = pts[i];
-      if (pts[i] > x1) x1 = pts[i];
-      if (pts[i + 1] < y0) y0 = pts[i + 1];
-      if (pts[i + 1] > y1) y1 = pts[i + 1];
-    }
-    return piece(key, kind, x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad, n);
   }
 
   // The connectors of a piece as plain straight lines, path data alone: how they look from afar. A
