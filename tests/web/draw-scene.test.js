@@ -123,6 +123,45 @@ describe('a drawing in pieces', () => {
       }
     }
 
+    // Names typed longer or shorter and dates added or taken away, a few people at a time or a whole
+    // generation at once (an undo of several runs), one after another on the same scenes: each
+    // placing again is a fresh layout's, whether the row limit it chose stays or changes.
+    test('cards placed again after texts change stand as in a layout made anew, the row limit kept or changed', () => {
+      const names = ['א', 'שם ארוך הרבה יותר משהיה לפני כן', 'בן', 'יוסף בן שמעון הלוי'];
+      let seed = 11;
+      const next = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+      let limitChanged = 0, limitKept = 0;
+      for (const layout of ['down', 'up']) {
+        for (const compact of [false, true]) {
+          const t = big(60);
+          t.layout = layout;
+          t.show.compact = compact;
+          const ids = FT.walk(t).map((e) => e.id);
+          const gens = new Map(FT.walk(t).map((e) => [e.id, e.gen]));
+          let s = FT.scene(t, {});
+          joined(s);
+          for (let step = 0; step < 24; step++) {
+            const gen = next(4) + 1;
+            const changed = step % 3 === 2 ? ids.filter((id) => gens.get(id) === gen) : [ids[next(ids.length)], ids[next(ids.length)]];
+            const name = names[next(names.length)];
+            for (const id of changed) t.people[id].name = name;
+            // Now and then dates where there were none, or none where there were: taller cards.
+            if (step % 4 === 3) for (const id of changed) t.people[id].dates = t.people[id].dates ? '' : 'תרצ"ה-תשפ"ג';
+            const was = s.L.fit && s.L.fit.best;
+            s = FT.scene(t, {}, s, changed);
+            const fresh = FT.scene(t, {});
+            const what = layout + (compact ? ', compact' : '') + ', step ' + step;
+            assert.strictEqual(joined(s), FT.render(t, {}).svg, what);
+            assert.deepStrictEqual(s.pieces.map((p) => [p.key, p.x, p.y, p.w, p.h]), fresh.pieces.map((p) => [p.key, p.x, p.y, p.w, p.h]), what);
+            assert.deepStrictEqual([...s.cards].sort(), [...fresh.cards].sort(), what);
+            if (s.L.fit.best !== was) limitChanged++;
+            else limitKept++;
+          }
+        }
+      }
+      assert.ok(limitChanged > 0 && limitKept > 0, 'the row limit changed ' + limitChanged + ' times and stayed ' + limitKept);
+    });
+
     test('a scene of another tree, or of other options, is not taken for this one', () => {
       const t = JSON.parse(JSON.stringify(base));
       const before = FT.scene(t, {});

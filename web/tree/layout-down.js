@@ -15,9 +15,10 @@
     var w = familyWalk(t, seen, opt.stats), nodes = [], genH = [];
     seen.add(t.root);
     // Nodes still to be filled in, with their people's ids and records (a list box is complete).
-    var todo = [treeNode(null, 0)], todoIds = [t.root], todoRecs = [w.people[t.root]];
+    var todo = [treeNode(null, 0, -1)], todoIds = [t.root], todoRecs = [w.people[t.root]];
     while (todo.length) {
       var n = todo.pop(), id = todoIds.pop(), p = todoRecs.pop();
+      n.at = nodes.length;
       nodes.push(n);
       if (n.c) continue;
       meet(w, p, n.gen);
@@ -26,14 +27,14 @@
       claim(w);
       var gen = n.gen + 1, found = w.found, i;
       if (opt.compact && found >= 2 && !anyListsKids(w)) {
-        n.kids = [treeNode(listBoxOf(w, w.kids, w.kidRecs, found, gen, th, opt), gen)];
+        n.kids = [treeNode(listBoxOf(w, w.kids, w.kidRecs, found, gen, th, opt), gen, n.at)];
         todo.push(n.kids[0]);
         todoIds.push('');
         todoRecs.push(null);
         continue;
       }
       n.kids = new Array(found);
-      for (i = 0; i < found; i++) n.kids[i] = treeNode(null, gen);
+      for (i = 0; i < found; i++) n.kids[i] = treeNode(null, gen, n.at);
       for (i = found - 1; i >= 0; i--) {
         todo.push(n.kids[i]);
         todoIds.push(w.kids[i]);
@@ -45,8 +46,9 @@
 
   // Every member a node will get, present from the start so that all nodes share one shape.
   // A node with children gets a list of its own, made to their number.
-  function treeNode(c, gen) {
-    return { c: c, gen: gen, kids: NO_KIDS, w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0 };
+  // `at`: the node's index in the list of nodes; `up`: its parent's, -1 for the first.
+  function treeNode(c, gen, up) {
+    return { c: c, gen: gen, kids: NO_KIDS, w: 0, h: 0, rows: null, sp: 0, inner: 0, x: 0, y: 0, spineX: 0, at: 0, up: up };
   }
 
   // The children and rows of every node without children, shared by all of them.
@@ -75,58 +77,109 @@
   // in pre-order every child stands after its parent, so walking backwards meets it first.
   // perAt[i] remembers how many children a row of node i held in the last pass, so a family
   // whose rows do not change between passes keeps its row records and is only summed again.
-  function measure(nodes, genH, m, perAt) {
-    for (var i = nodes.length - 1; i >= 0; i--) {
-      var n = nodes[i], K = n.kids.length, j, r;
-      if (!K) {
-        if (perAt[i] !== 0) {
-          n.w = n.c.w; n.h = slotH(n, genH); n.rows = NO_ROWS; n.sp = 0; n.inner = 0;
-          perAt[i] = 0;
-        }
-        continue;
-      }
-      var per = m ? Math.ceil(K / Math.ceil(K / m)) : K;
-      if (perAt[i] !== per) {
-        // One row holds the node's own list of children, which nothing changes.
-        n.rows = new Array(Math.ceil(K / per));
-        for (j = 0; j < K; j += per) {
-          n.rows[j / per] = { kids: per >= K ? n.kids : n.kids.slice(j, j + per), w: 0, h: 0, top: 0 };
-        }
-        perAt[i] = per;
-      }
-      var inner = 0, h = slotH(n, genH);
-      for (var q = 0; q < n.rows.length; q++) {
-        r = n.rows[q];
-        var w = 0, rh = 0;
-        for (j = 0; j < r.kids.length; j++) {
-          var k = r.kids[j];
-          w += k.w + (j ? GAP_X : 0);
-          if (k.h > rh) rh = k.h;
-        }
-        r.w = w; r.h = rh;
-        if (w > inner) inner = w;
-        h += GAP_Y + rh;
-      }
-      n.sp = n.rows.length > 1 ? SPINE : 0;
-      n.inner = inner;
-      n.w = Math.max(n.c.w, inner + n.sp);
-      n.h = h;
-    }
+  // Each node's width and height under the limit of index li are kept in `sizes` (see fitOf).
+  function measure(nodes, genH, m, perAt, sizes, li) {
+    for (var i = nodes.length - 1; i >= 0; i--) measureNode(nodes, i, genH, m, perAt, sizes, li);
     return nodes[0];
+  }
+
+  // One node sized from its children's sizes under the same limit.
+  function measureNode(nodes, i, genH, m, perAt, sizes, li) {
+    var n = nodes[i], K = n.kids.length, at = 2 * (li * nodes.length + i), j, r;
+    if (!K) {
+      if (perAt[i] !== 0) {
+        n.w = n.c.w; n.h = slotH(n, genH); n.rows = NO_ROWS; n.sp = 0; n.inner = 0;
+        perAt[i] = 0;
+      }
+      sizes[at] = n.w;
+      sizes[at + 1] = n.h;
+      return;
+    }
+    var per = m ? Math.ceil(K / Math.ceil(K / m)) : K;
+    if (perAt[i] !== per) {
+      // One row holds the node's own list of children, which nothing changes.
+      n.rows = new Array(Math.ceil(K / per));
+      for (j = 0; j < K; j += per) {
+        n.rows[j / per] = { kids: per >= K ? n.kids : n.kids.slice(j, j + per), w: 0, h: 0, top: 0 };
+      }
+      perAt[i] = per;
+    }
+    var inner = 0, h = slotH(n, genH), kidsAt = 2 * li * nodes.length;
+    for (var q = 0; q < n.rows.length; q++) {
+      r = n.rows[q];
+      var w = 0, rh = 0;
+      for (j = 0; j < r.kids.length; j++) {
+        var k = kidsAt + 2 * r.kids[j].at, kh = sizes[k + 1];
+        w += sizes[k] + (j ? GAP_X : 0);
+        if (kh > rh) rh = kh;
+      }
+      r.w = w; r.h = rh;
+      if (w > inner) inner = w;
+      h += GAP_Y + rh;
+    }
+    n.sp = n.rows.length > 1 ? SPINE : 0;
+    n.inner = inner;
+    n.w = Math.max(n.c.w, inner + n.sp);
+    n.h = h;
+    sizes[at] = n.w;
+    sizes[at + 1] = n.h;
+  }
+
+  // The row limits tried and what each gave: every node's width and height under each limit, in
+  // pairs, limit by limit; the rows each node holds now (perAt); the limit chosen (best); and the
+  // generations' heights it was chosen with. Kept with the layout, so that a card that changes
+  // size has only the nodes above it summed again (chooseLimitAgain).
+  function fitOf(nodes, genH, opt) {
+    var limits = opt.oneRow ? [0] : ROW_LIMITS;
+    return { limits: limits, target: opt.aspect ? opt.aspect : 1.414, best: -1, genH: genH.slice(),
+      sizes: new Float64Array(2 * nodes.length * limits.length), perAt: new Int32Array(nodes.length).fill(-1) };
   }
 
   // Picks the row limit whose page comes closest to the paper's shape; every step down the
   // list costs 0.04, so a limit that changes nothing never beats the larger one before it.
   function chooseLimit(nodes, genH, opt) {
-    var target = opt.aspect ? opt.aspect : 1.414;
-    var limits = opt.oneRow ? [0] : ROW_LIMITS, best = -1, bestScore = Infinity;
-    var perAt = new Int32Array(nodes.length).fill(-1);
-    for (var i = 0; i < limits.length; i++) {
-      var top = measure(nodes, genH, limits[i], perAt);
-      var score = Math.abs(Math.log((top.w + 140) / (top.h + 260) / target)) + 0.04 * i;
+    var fit = fitOf(nodes, genH, opt), last = fit.limits.length - 1;
+    for (var i = 0; i <= last; i++) measure(nodes, genH, fit.limits[i], fit.perAt, fit.sizes, i);
+    fit.best = bestLimit(fit, nodes.length);
+    if (fit.best !== last) measure(nodes, genH, fit.limits[fit.best], fit.perAt, fit.sizes, fit.best);
+    return fit;
+  }
+
+  function bestLimit(fit, count) {
+    var best = -1, bestScore = Infinity;
+    for (var i = 0; i < fit.limits.length; i++) {
+      var top = 2 * i * count;   // the first node's, the whole tree's
+      var score = Math.abs(Math.log((fit.sizes[top] + 140) / (fit.sizes[top + 1] + 260) / fit.target)) + 0.04 * i;
       if (best < 0 || score < bestScore) { best = i; bestScore = score; }
     }
-    if (best !== limits.length - 1) measure(nodes, genH, limits[best], perAt);
+    return best;
+  }
+
+  // The limit chosen again once the cards of the `changed` nodes have changed size, as
+  // chooseLimit would choose it: while every generation keeps its height, only the changed nodes
+  // and the nodes above them are sized again under each limit. Null when a height changed.
+  function chooseLimitAgain(nodes, genH, fit, changed) {
+    if (!fit || genH.length !== fit.genH.length) return null;
+    for (var g = 0; g < genH.length; g++) if (genH[g] !== fit.genH[g]) return null;
+    var above = new Set(), i, n;
+    for (i = 0; i < changed.length; i++) {
+      fit.perAt[changed[i].at] = -1;   // its size is taken from its card again
+      for (n = changed[i]; !above.has(n.at); n = nodes[n.up]) {
+        above.add(n.at);
+        if (n.up < 0) break;
+      }
+    }
+    var order = Array.from(above).sort(function (a, b) { return b - a; }), was = fit.best, li, k;
+    for (li = 0; li < fit.limits.length; li++) {
+      for (k = 0; k < order.length; k++) measureNode(nodes, order[k], genH, fit.limits[li], fit.perAt, fit.sizes, li);
+    }
+    fit.best = bestLimit(fit, nodes.length);
+    if (fit.best !== was) {
+      measure(nodes, genH, fit.limits[fit.best], fit.perAt, fit.sizes, fit.best);
+    } else {
+      for (k = 0; k < order.length; k++) measureNode(nodes, order[k], genH, fit.limits[was], fit.perAt, fit.sizes, was);
+    }
+    return fit;
   }
 
   function place(nodes, genH) {
@@ -170,9 +223,9 @@
 
   function layoutTree(t, th, opt) {
     var b = buildNodes(t, th, opt);
-    chooseLimit(b.nodes, b.genH, opt);
+    var fit = chooseLimit(b.nodes, b.genH, opt);
     place(b.nodes, b.genH);
-    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h, count: b.count };
+    return { nodes: b.nodes, w: b.nodes[0].w, h: b.nodes[0].h, count: b.count, fit: fit };
   }
 
   // Likewise the attributes of every connector of one style, remade when the style changes.

@@ -178,9 +178,12 @@
       var nodes = L.nodes, genH = [];
       // As the nodes were built: each generation's slot is as high as its highest card.
       for (i = 0; i < nodes.length; i++) if (!nodes[i].c.list && !(genH[nodes[i].gen] >= nodes[i].c.h)) genH[nodes[i].gen] = nodes[i].c.h;
-      chooseLimit(nodes, genH, opt);
+      var sized = [];
+      remade.forEach(function (c, p) { sized.push(p.of); });
+      var fit = chooseLimitAgain(nodes, genH, L.fit, sized) || chooseLimit(nodes, genH, opt);
       place(nodes, genH);
-      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count }), t, extra, before);
+      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count, fit: fit }), t, extra,
+        before);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
