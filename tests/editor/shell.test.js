@@ -183,3 +183,36 @@ test('user and host text is never inserted as markup', async () => {
     await ed.close();
   }
 });
+
+test('a toast over the work area leaves the zoom buttons clear, at the window sizes users have', async () => {
+  const { openOn, treeFrom } = require('./trees.js');
+  for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 860 }, { width: 1920, height: 1080 }]) {
+    const ed = await openOn(treeFrom('אברהם + שרה\n    יצחק\n    ישמעאל'), { viewport });
+    const { page } = ed;
+    try {
+      const why = 'לא הצלחנו לשמור את העץ: אין מקום פנוי בדיסק שבו נמצאת התיקייה שבחרתם לעצים';
+      await page.route('**/api/tree/save', (route) => route.fulfill({ status: 400, body: why + '\n' }));
+      await page.fill('#tSub', 'שורה');
+      await page.waitForSelector('#toast.bad:not([hidden])');
+      const { toast, buttons } = await page.evaluate(() => {
+        const box = (e) => {
+          const r = e.getBoundingClientRect();
+          return { id: e.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return { toast: box(document.getElementById('toast')), buttons: [...document.querySelectorAll('#stage .zoom button')].map(box) };
+      });
+      const size = viewport.width + '×' + viewport.height;
+      for (const b of buttons) {
+        const meets = b.left < toast.right && toast.left < b.right && b.top < toast.bottom && toast.top < b.bottom;
+        assert.ok(!meets, size + ': the toast covers ' + (b.id || 'a zoom button'));
+      }
+      assert.ok(toast.top >= 0 && toast.bottom <= viewport.height, size + ': the toast is in the window');
+      // Clicking a zoom button while the toast shows reaches it.
+      await page.click('#zIn');
+      assert.strictEqual(await page.isVisible('#toast'), true);
+      assert.deepStrictEqual(ed.errors, []);
+    } finally {
+      await ed.close();
+    }
+  }
+});

@@ -80,8 +80,20 @@
     });
     $('toast').classList.toggle('bad', !!bad);
     $('toast').hidden = false;
+    liftToast();
     clearTimeout(toastTimer);
     toastTimer = setTimeout(hideToast, buttons ? 15000 : bad ? 10000 : 5000);
+  }
+
+  // While the work area shows, a toast stands above the drawing's zoom buttons, which it would
+  // otherwise cover for as long as it stays; elsewhere at its own height.
+  var TOAST_GAP = 10;
+  function liftToast() {
+    var toastBox = $('toast'), zoom = $('work').hidden ? null : document.querySelector('#stage .zoom');
+    toastBox.style.bottom = '';
+    if (!zoom || !zoom.getClientRects().length) return;
+    var above = window.innerHeight - zoom.getBoundingClientRect().top + TOAST_GAP;
+    if (above > parseFloat(getComputedStyle(toastBox).bottom)) toastBox.style.bottom = above + 'px';
   }
 
   function hideToast() {
