@@ -18,6 +18,19 @@ async function openSample(ed) {
 
 const undoShown = (page) => page.isVisible('#undoBtn');
 
+// The page loaded again with idle moments that come only when the test gives them
+// (window.__oneIdleSlice), each too short for more than one step of the work.
+async function holdIdle(page) {
+  await page.addInitScript(() => {
+    const held = [];
+    window.requestIdleCallback = (work) => { held.push(work); return held.length; };
+    window.cancelIdleCallback = () => {};
+    window.__oneIdleSlice = () => held.splice(0).forEach((work) => work({ timeRemaining: () => 0, didTimeout: false }));
+    window.__idleAsked = () => held.length;
+  });
+  await page.reload();
+}
+
 test('a run of typing is one undo step; the keyboard undoes the tree only outside text fields', async () => {
   const ed = await openEditor();
   const { page } = ed;
@@ -338,15 +351,7 @@ test('a snapshot made ahead in part when the first key comes is finished then, a
   const ed = await openOn(tree);
   const { page } = ed;
   try {
-    // Idle moments come only when the test gives them, each too short for more than one step of the work.
-    await page.addInitScript(() => {
-      const held = [];
-      window.requestIdleCallback = (work) => { held.push(work); return held.length; };
-      window.cancelIdleCallback = () => {};
-      window.__oneIdleSlice = () => held.splice(0).forEach((work) => work({ timeRemaining: () => 0, didTimeout: false }));
-      window.__idleAsked = () => held.length;
-    });
-    await page.reload();
+    await holdIdle(page);
     await page.waitForSelector('#canvas:not([data-estimated]) svg');
     const opened = JSON.stringify(ed.stored());
     await page.waitForFunction(() => window.__idleAsked() > 0);
@@ -397,16 +402,7 @@ test('a save sends the tree byte for byte, whether its text was made ahead whole
     const ed = await openOn(tree);
     const { page } = ed;
     try {
-      if (c.idle === 'one slice') {
-        await page.addInitScript(() => {
-          const held = [];
-          window.requestIdleCallback = (work) => { held.push(work); return held.length; };
-          window.cancelIdleCallback = () => {};
-          window.__oneIdleSlice = () => held.splice(0).forEach((work) => work({ timeRemaining: () => 0, didTimeout: false }));
-          window.__idleAsked = () => held.length;
-        });
-        await page.reload();
-      }
+      if (c.idle === 'one slice') await holdIdle(page);
       await page.waitForSelector('#canvas:not([data-estimated]) svg');
       await page.click('#styleChips [data-v="modern"]');
       if (c.idle === 'one slice') {
