@@ -247,8 +247,8 @@
       var latest = S.tree && S.tree.id === tree.id ? S.tree : tree;
       tree = latest;
       saveMark('saving');
-      // A Blob: the browser copies a text body of a large family on the script thread several
-      // times slower than it encodes the same text into a Blob.
+      // A Blob of the text's bytes, mostly encoded ahead: the browser copies a text body of a large
+      // family on the script thread several times slower.
       return call('/api/tree/save', saveBody(latest), true);
     }).then(function () {
       if (saving === mine) saveMark('saved');
