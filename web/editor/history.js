@@ -232,7 +232,11 @@
     if (!job || job.done || job.tree !== S.tree) return;
     if (!workOn(job, function () { return deadline.timeRemaining() < IDLE_SLICE_MS / 4; })) {
       ready.asked = whenIdle(prepareSlice);
+      return;
     }
+    // Joined now, so that the first key of a typing run, which takes the snapshot, finds it whole:
+    // the join of a large family's text, left to that key, held its redraw by as long.
+    jobText(job);
   }
 
   // A browser without idle callbacks gets slices of a few milliseconds on a timer.

@@ -18,7 +18,6 @@
     frameText: '',      // the frame now in the page, to leave it alone when a redraw keeps it
     group: null,        // the tree group, which holds the pieces in the page
     grid: null,         // pieces by part of the drawing
-    byPerson: null,     // person id -> index of the piece that draws their card
     far: false,         // cards drawn as shapes
     grain: [],          // { el, filter, fill } of the frame's elements drawn through a filter (the paper's grain)
     grainFar: false,    // whether they are drawn as their flat tint
@@ -36,7 +35,6 @@
       shown.group = null;
       shown.els = new Map();
       shown.grid = null;
-      shown.byPerson = new Map();
       shown.grain = [];
       return;
     }
@@ -54,13 +52,7 @@
       shown.grainFar = false;
     }
     // A drawing made from the last one keeps its pieces where they were.
-    if (!shown.grid || s.pieces !== shown.grid.pieces) {
-      shown.grid = gridOf(s);
-      shown.byPerson = new Map();
-      s.pieces.forEach(function (p, i) {
-        if (p.ids) p.ids.forEach(function (id) { shown.byPerson.set(id, i); });
-      });
-    }
+    if (!shown.grid || s.pieces !== shown.grid.pieces) shown.grid = gridOf(s);
     shown.area = null;
     refreshShown(true);
   }
@@ -189,7 +181,7 @@
       });
     }
     // The selected card is always in the page, on top from afar: the keyboard's stop and its outline.
-    var sel = shown.byPerson.get(selectedCard());
+    var sel = FT.pieceIndex(s).get(selectedCard());
     if (sel !== undefined && (far || !wanted.some(function (w) { return w.order === sel; }))) {
       wanted.push({ key: s.pieces[sel].key, order: far ? Infinity : sel, svg: pieceSVG(s.pieces[sel]) });
       if (!far) wanted.sort(function (a, b) { return a.order - b.order; });

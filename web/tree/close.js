@@ -30,6 +30,7 @@
     knownLetters: knownLetters,
     learnLetters: learnLetters,
     svgOf: svgOf,
+    pieceIndex: pieceIndex,
     svgIn: svgIn,
     sketchOf: sketchOf,
     merge: merge

@@ -144,7 +144,7 @@
     var L = before.L, th = before.th, opt = drawOptions(t, extra || {});
     // The fan and the list boxes show spouses and dates alone.
     var plain = { spouses: opt.spouses, dates: opt.dates };
-    var at = before.pieceOf || (before.pieceOf = piecesByPerson(before.pieces));
+    var at = pieceIndex(before);
     var remade = new Map(), resized = false, i, j;   // piece -> the card or list box made again
     for (i = 0; i < changed.length; i++) {
       var shownOn = cardsShowing(t, changed[i]);
@@ -214,6 +214,12 @@
   }
 
   // Person id -> the index of the piece that draws their card or list entry.
+  // Each person's piece in a scene, by id: the index of the piece that draws their card. Made once
+  // for a scene's pieces, and kept by a scene made from it with the same pieces in the same order.
+  function pieceIndex(s) {
+    return s.pieceOf || (s.pieceOf = piecesByPerson(s.pieces));
+  }
+
   function piecesByPerson(pieces) {
     var at = new Map();
     for (var i = 0; i < pieces.length; i++) {
