@@ -82,6 +82,41 @@ describe('the people list of a large family', () => {
     assert.notStrictEqual(start, '');
   });
 
+  // A row taken out of the page and put back between the press and the release of a click loses
+  // the click: that happened when a scroll, the user's or the browser's own bringing the row into
+  // view, came in the middle of it.
+  test('a scroll takes out only the rows that leave the view; the rows that stay are never moved', async () => {
+    const moved = await ed.page.evaluate(() => new Promise((resolve) => {
+      const list = document.getElementById('list');
+      const rows = list.querySelector('.rows');
+      list.scrollTop = list.scrollHeight / 3;
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const removed = [];
+        const added = [];
+        const watch = new MutationObserver((records) => records.forEach((r) => {
+          removed.push(...r.removedNodes);
+          added.push(...r.addedNodes);
+        }));
+        watch.observe(rows, { childList: true });
+        const steps = [150, 150, 400, -90];
+        const next = () => {
+          if (!steps.length) {
+            watch.takeRecords().forEach((r) => { removed.push(...r.removedNodes); added.push(...r.addedNodes); });
+            watch.disconnect();
+            resolve({ removed: removed.length, added: added.length,
+              movedBack: removed.filter((node) => node.isConnected).map((node) => node.firstChild.dataset.id) });
+            return;
+          }
+          list.scrollTop += steps.shift();
+          requestAnimationFrame(() => requestAnimationFrame(next));
+        };
+        next();
+      }));
+    }));
+    assert.ok(moved.removed > 0 && moved.added > 0, 'the scroll changed the rows: ' + JSON.stringify(moved));
+    assert.deepStrictEqual(moved.movedBack, [], 'rows taken out and put back');
+  });
+
   test('a person chosen far away has their row scrolled into view', async () => {
     const { page } = ed;
     const far = walked[walked.length - 2];

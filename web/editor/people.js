@@ -170,8 +170,8 @@
       wanted.push(f);
       wanted.sort(function (a, b) { return a - b; });
     }
-    var current = selectedMember(), n = peopleRows.ids.length, keep = new Map(), at = peopleRows.box.firstChild;
-    wanted.forEach(function (index) {
+    var current = selectedMember(), n = peopleRows.ids.length, keep = new Map();
+    var items = wanted.map(function (index) {
       var id = peopleRows.ids[index];
       var shown = rowShown(id, peopleRows.gens[index]);
       var old = peopleRows.els.get(id);
@@ -190,13 +190,19 @@
       if (id === current) row.setAttribute('aria-current', 'true');
       else row.removeAttribute('aria-current');
       keep.set(id, item);
-      if (item.el === at) at = at.nextSibling;
-      else peopleRows.box.insertBefore(item.el, at);
+      return item;
     });
+    // The rows that leave go first, so that a row kept is never taken out and put back: a row
+    // moved in the page loses the click whose press came before a scroll moved it.
     peopleRows.els.forEach(function (item, id) {
       if (keep.get(id) !== item) item.el.remove();
     });
     peopleRows.els = keep;
+    var at = peopleRows.box.firstChild;
+    items.forEach(function (item) {
+      if (item.el === at) at = at.nextSibling;
+      else peopleRows.box.insertBefore(item.el, at);
+    });
     if (focusedId && document.activeElement !== focused) {
       var again = keep.get(focusedId);
       if (again) again.el.firstChild.focus({ preventScroll: true });
