@@ -48,15 +48,9 @@
     return typeof title === 'string' && title ? title : 'עץ בלי כותרת';
   }
 
-  // The value a reply carries, or a failure that carries the reply's own text.
-  function answerOf(reply) {
-    return reply.then(function (res) {
-      if (res.ok) return res.json();
-      return res.text().then(function (text) {
-        throw new Error(text.trim() || 'שגיאה');
-      });
-    });
-  }
+  // The value a reply carries, or a failure that carries the reply's own text: the page's head
+  // reads its own answers with it.
+  var answerOf = EARLY.answerOf;
 
   // A name or title in quotation marks inside a Hebrew sentence, set apart so a Latin one keeps its
   // marks around it.

@@ -3,8 +3,8 @@
   var PING_EVERY = 10000;
 
   function startUp() {
-    // Asked by the page's head, so the host answered while the page was read and wired.
-    var state = answerOf(EARLY.state);
+    // Asked and read by the page's head while the page was read and wired.
+    var state = EARLY.state;
     learnKeptLetters();
     $('maker').href = makerAddress();
     bindAsk();
@@ -33,7 +33,7 @@
         // The tree the head asked for is the one open last when the host answered: it is the
         // one named here unless another window opened a tree in between.
         openTree(state.last, EARLY.tree.then(function (asked) {
-          return asked && asked.id === state.last ? answerOf(asked.answer) : null;
+          return asked && asked.id === state.last ? asked.answer : null;
         }).then(function (tree) {
           return tree && tree.id === state.last ? tree : call('/api/tree', { id: state.last });
         }));
