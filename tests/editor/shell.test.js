@@ -6,6 +6,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { openEditor, waitFor } = require('./page.js');
+const { openOn, treeFrom } = require('./trees.js');
 
 const settingsFile = (home) => path.join(home, '.config', 'Zorvandel', 'settings.json');
 const shown = (page, id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
@@ -185,7 +186,6 @@ test('user and host text is never inserted as markup', async () => {
 });
 
 test('a toast over the work area leaves the zoom buttons clear, at the window sizes users have', async () => {
-  const { openOn, treeFrom } = require('./trees.js');
   for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 860 }, { width: 1920, height: 1080 }]) {
     const ed = await openOn(treeFrom('אברהם + שרה\n    יצחק\n    ישמעאל'), { viewport });
     const { page } = ed;

@@ -213,13 +213,13 @@
     return out;
   }
 
-  // Person id -> the index of the piece that draws their card or list entry.
-  // Each person's piece in a scene, by id: the index of the piece that draws their card. Made once
-  // for a scene's pieces, and kept by a scene made from it with the same pieces in the same order.
+  // Each person's piece in a scene, by id: made once for a scene's pieces, and kept by a scene made
+  // from it with the same pieces in the same order.
   function pieceIndex(s) {
     return s.pieceOf || (s.pieceOf = piecesByPerson(s.pieces));
   }
 
+  // Person id -> the index of the piece that draws their card or list entry.
   function piecesByPerson(pieces) {
     var at = new Map();
     for (var i = 0; i < pieces.length; i++) {
