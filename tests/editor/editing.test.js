@@ -420,3 +420,54 @@ test('a save sends the tree byte for byte, whether its text was made ahead whole
     }
   }
 });
+
+test('steps of typing undone and redone in place give back each state exactly, between steps made from snapshots', async () => {
+  const tree = treeFrom('אברהם + שרה\n    יצחק\n    ישמעאל', { title: 'משפחה' });
+  const ed = await openOn(tree);
+  const { page } = ed;
+  const text = (t) => JSON.stringify(t);
+  const idOf = (name) => Object.keys(tree.people).find((id) => tree.people[id].name === name);
+  const isaac = idOf('יצחק'), abraham = idOf('אברהם');
+  const cardText = (id) => page.$eval('#canvas .card[data-id="' + id + '"]', (c) => c.textContent.replace(/[\u2066-\u2069]/g, ''));
+  const rowName = (id) => page.$eval('#list .li[data-id="' + id + '"] b', (b) => b.textContent.replace(/[\u2066-\u2069]/g, ''));
+  const typeInto = async (selector, letters) => {
+    await page.click(selector);
+    await page.press(selector, 'End');
+    await page.keyboard.type(letters);
+  };
+  try {
+    const states = [text(ed.stored())];
+    // Typing, an honour (a step made from its snapshot), the title typed, and another person's dates.
+    await pick(page, 'יצחק');
+    await typeInto('#det [data-f="name"]', 'ab');
+    states.push(text(await ed.saved((s) => s.people[isaac].name === 'יצחקab')));
+    await page.selectOption('#det select[aria-label="תואר אחרי השם"]', 'ז"ל');
+    states.push(text(await ed.saved((s) => s.people[isaac].honor === 'ז"ל')));
+    await typeInto('#tTitle', ' גדולה');
+    states.push(text(await ed.saved((s) => s.title === 'משפחה גדולה')));
+    await pick(page, 'אברהם');
+    await typeInto('#det [data-f="dates"]', 'תש"ה');
+    states.push(text(await ed.saved((s) => s.people[abraham].dates === 'תש"ה')));
+
+    // Back to the start and forward again, each state the very text saved at the time. The honour
+    // undone makes the tree anew, and the typing before it is then undone in the new tree.
+    for (let at = states.length - 2; at >= 0; at--) {
+      await page.click('#undoBtn');
+      assert.strictEqual(text(await ed.saved((s) => text(s) === states[at])), states[at], 'undone to state ' + at);
+    }
+    assert.strictEqual(await cardText(isaac), 'יצחק');
+    assert.strictEqual(await rowName(isaac), 'יצחק');
+    assert.strictEqual(await page.inputValue('#tTitle'), 'משפחה');
+    for (let at = 1; at < states.length; at++) {
+      await page.click('#redoBtn');
+      assert.strictEqual(text(await ed.saved((s) => text(s) === states[at])), states[at], 'done again to state ' + at);
+    }
+    assert.match(await cardText(isaac), /^יצחקab ז"ל/);
+    assert.strictEqual(await rowName(isaac), 'יצחקab');
+    assert.strictEqual(await page.inputValue('#tTitle'), 'משפחה גדולה');
+    assert.strictEqual(await page.inputValue('#det [data-f="dates"]'), 'תש"ה');
+    assert.deepStrictEqual(ed.errors, []);
+  } finally {
+    await ed.close();
+  }
+});

@@ -10,8 +10,10 @@
   var redrawTimer = 0;
   var saving = null;       // the save under way, answered or not; the next one waits for it
 
-  function snapshot() {
-    S.undo.push(stateNow());
+  // Each step of the history is the snapshot text of the tree before it, and, for a step of
+  // typing, the note of the texts it changed (see textsNote), null once it changed more.
+  function snapshot(typing) {
+    S.undo.push({ text: stateNow(), texts: typing ? textsNote(S.tree) : null });
     if (S.undo.length > UNDO_MAX) S.undo.shift();
     // A new edit starts a new history: what was undone can no longer be redone.
     S.redo = [];
@@ -71,13 +73,22 @@
 
   // A typing edit: the run's first input takes the snapshot, so one undo takes back the whole run.
   // `write` returns the id of the person whose texts it wrote, "" when it wrote the tree's title or
-  // subtitle, and nothing when it changed more than texts.
-  function typingEdit(run, write) {
+  // subtitle, and nothing when it changed more than texts; `target` says beforehand which of these
+  // it is to write, when that is known.
+  function typingEdit(run, write, target) {
     if (!run.started) {
       run.started = true;
-      snapshot();
+      snapshot(true);
     }
+    // The key changes the state the last step led to, so its texts go into that step's note.
+    var step = S.undo[S.undo.length - 1];
+    var noted = !!step && !!step.texts && (target === '' || own(S.tree.people, target));
+    if (noted) keepTexts(step.texts, S.tree, target);
+    else if (step) step.texts = null;
+    // The steps to redo were noted against the state before this key.
+    S.redo.forEach(function (later) { later.texts = null; });
     var who = write(S.tree);
+    if (noted && who !== target) step.texts = null;
     S.tree.modified = Date.now();
     quickRedraw(who);
     save(false, true);
@@ -127,13 +138,20 @@
   // brings back (a deletion undone) is selected and shown.
   function travel(from, to, text) {
     var before = S.tree;
-    var state = from.pop();
-    to.push(stateNow());
+    var step = from.pop();
+    var left = { text: stateNow(), texts: step.texts && textsNow(step.texts, S.tree) };
+    to.push(left);
     if (to.length > UNDO_MAX) to.shift();
     markHistory();
     return longStep(lastDrawMs > SLOW_DRAW_MS, text, function () {
-      S.tree = stateOf(state);
-      var texts = typedMore ? null : textsBetween(before, S.tree);
+      // A step of typing puts its texts back; any other is made again from its snapshot.
+      var texts = left.texts && putTexts(step.texts, S.tree);
+      if (!texts) {
+        left.texts = null;
+        S.tree = stateOf(step.text);
+        texts = typedMore ? null : textsBetween(before, S.tree);
+      }
+      if (typedMore) texts = null;
       var back = texts ? '' : broughtBack(before, S.tree);
       if (back) S.sel = back;
       else if (!own(S.tree.people, S.sel)) S.sel = S.tree.root || '';
@@ -155,9 +173,6 @@
     markControls();
     drawDetails();
   }
-
-  // The texts a person's card and row show; a change to any other member is a change of more.
-  var TEXT_MEMBERS = { name: true, honor: true, dates: true, note: true };
 
   // The people whose texts alone differ between two states of a tree, in the order of its people,
   // where the title and subtitle may differ too; null when anything else does.
@@ -186,7 +201,7 @@
       for (var m = 0; m < members.length; m++) {
         var name = members[m];
         if (sameValue(pa[name], pb[name])) continue;
-        if (!TEXT_MEMBERS[name] || typeof pa[name] !== 'string' || typeof pb[name] !== 'string') return null;
+        if (PERSON_TEXTS.indexOf(name) < 0 || typeof pa[name] !== 'string' || typeof pb[name] !== 'string') return null;
       }
       changed.push(ids[i]);
     }
@@ -409,11 +424,11 @@
     $('tSub').addEventListener('focus', function () { subRun = {}; });
     $('tTitle').addEventListener('input', function () {
       if (!S.tree) return;
-      typingEdit(titleRun, function (t) { t.title = cut($('tTitle').value, 80); return ''; });
+      typingEdit(titleRun, function (t) { t.title = cut($('tTitle').value, 80); return ''; }, '');
     });
     $('tSub').addEventListener('input', function () {
       if (!S.tree) return;
-      typingEdit(subRun, function (t) { t.subtitle = cut($('tSub').value, 120); return ''; });
+      typingEdit(subRun, function (t) { t.subtitle = cut($('tSub').value, 120); return ''; }, '');
     });
     window.addEventListener('pagehide', saveOnLeave);
     window.addEventListener('beforeunload', saveOnLeave);

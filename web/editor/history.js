@@ -252,3 +252,69 @@
     if (asked < 0) clearTimeout(-asked);
     else cancelIdleCallback(asked);
   }
+
+  // --- Steps of typing. Such a step changes the texts of a person or two and of the tree, and its
+  // note keeps them as they were, so that undoing it, or doing it again, puts them back in place.
+  // Made again from the step's snapshot instead, a large family was parsed whole, compared person
+  // by person and redrawn from new records: half a second at 50,000 people.
+
+  // The texts a person's card and row show; a change to any other member is a change of more.
+  var PERSON_TEXTS = ['name', 'honor', 'dates', 'note'];
+  var TREE_TEXTS = ['title', 'subtitle'];
+
+  // The note of a step about to be typed into `tree`: filled by keepTexts before each key writes.
+  function textsNote(tree) {
+    return { people: new Map(), tree: null, modified: tree.modified };
+  }
+
+  // A record's members in their order and the values of its texts (`names`) among them.
+  function textsOf(record, names) {
+    var texts = {};
+    names.forEach(function (name) { if (own(record, name)) texts[name] = record[name]; });
+    return { keys: Object.keys(record), names: names, texts: texts };
+  }
+
+  // Keeps in `note`, before a key writes them, the texts of `who` (a person's id, or "" for the
+  // tree's title and subtitle) as the step found them; texts kept already are the step's own.
+  function keepTexts(note, tree, who) {
+    if (who === '') {
+      if (!note.tree) note.tree = textsOf(tree, TREE_TEXTS);
+    } else if (!note.people.has(who)) {
+      note.people.set(who, textsOf(tree.people[who], PERSON_TEXTS));
+    }
+  }
+
+  // The texts a note names as they stand in `tree`: the note of the way back. Null when a person
+  // it names is not there.
+  function textsNow(note, tree) {
+    var now = { people: new Map(), tree: note.tree && textsOf(tree, TREE_TEXTS), modified: tree.modified };
+    var whole = true;
+    note.people.forEach(function (was, id) {
+      if (own(tree.people, id)) now.people.set(id, textsOf(tree.people[id], PERSON_TEXTS));
+      else whole = false;
+    });
+    return whole ? now : null;
+  }
+
+  // Puts the noted texts back into `tree` and returns the ids of the people they belong to; null,
+  // touching nothing, when a record's members are not those the note found (every opened tree's
+  // people have all their texts, so typing only ever changes values).
+  function putTexts(note, tree) {
+    var records = [], kept = [];
+    note.people.forEach(function (was, id) {
+      records.push(own(tree.people, id) ? tree.people[id] : null);
+      kept.push(was);
+    });
+    if (note.tree) {
+      records.push(tree);
+      kept.push(note.tree);
+    }
+    for (var i = 0; i < records.length; i++) {
+      if (!records[i] || !sameValue(Object.keys(records[i]), kept[i].keys)) return null;
+    }
+    records.forEach(function (record, i) {
+      kept[i].names.forEach(function (name) { if (own(kept[i].texts, name)) record[name] = kept[i].texts[name]; });
+    });
+    tree.modified = note.modified;
+    return Array.from(note.people.keys());
+  }

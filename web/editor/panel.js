@@ -21,7 +21,7 @@
       typingEdit(run, function () {
         write(cut(input.value, FIELD_MAX));
         return who;
-      });
+      }, who);
       liveHeader();
     });
     box.appendChild(lab);
@@ -126,7 +126,7 @@
           var spouse = spouseOfUnion(t, u);
           t.people[spouse].name = cut(input.value, FIELD_MAX);
           return had ? spouse : undefined;
-        });
+        }, u.b && own(S.tree.people, u.b) ? u.b : undefined);
       });
       row.appendChild(input);
       row.appendChild(honorSelect(spouse ? spouse.honor : '', function (h) {
