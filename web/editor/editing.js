@@ -10,19 +10,32 @@
   var redrawTimer = 0;
   var saving = null;       // the save under way, answered or not; the next one waits for it
 
-  // Each step of the history is the snapshot text of the tree before it, and, for a step of
-  // typing, the note of the texts it changed (see textsNote), null once it changed more.
+  // Beside each snapshot of S.undo and S.redo, the note of the texts its step changed when it is a
+  // step of typing (see textsNote); null for any other step, and once a typing step changed more.
+  var undoNotes = [], redoNotes = [];
+
+  function notesOf(stack) {
+    return stack === S.undo ? undoNotes : redoNotes;
+  }
+
   function snapshot(typing) {
-    S.undo.push({ text: stateNow(), texts: typing ? textsNote(S.tree) : null });
-    if (S.undo.length > UNDO_MAX) S.undo.shift();
+    S.undo.push(stateNow());
+    undoNotes.push(typing ? textsNote(S.tree) : null);
+    if (S.undo.length > UNDO_MAX) {
+      S.undo.shift();
+      undoNotes.shift();
+    }
     // A new edit starts a new history: what was undone can no longer be redone.
     S.redo = [];
+    redoNotes = [];
     markHistory();
   }
 
   function clearUndo() {
     S.undo = [];
     S.redo = [];
+    undoNotes = [];
+    redoNotes = [];
     // A text made ahead refers to the photos forgotten here.
     dropReadyState();
     forgetPhotos();
@@ -81,14 +94,14 @@
       snapshot(true);
     }
     // The key changes the state the last step led to, so its texts go into that step's note.
-    var step = S.undo[S.undo.length - 1];
-    var noted = !!step && !!step.texts && (target === '' || own(S.tree.people, target));
-    if (noted) keepTexts(step.texts, S.tree, target);
-    else if (step) step.texts = null;
+    var last = undoNotes.length - 1, note = undoNotes[last];
+    var noted = !!note && (target === '' || own(S.tree.people, target));
+    if (noted) keepTexts(note, S.tree, target);
+    else if (note) undoNotes[last] = null;
     // The steps to redo were noted against the state before this key.
-    S.redo.forEach(function (later) { later.texts = null; });
+    redoNotes.fill(null);
     var who = write(S.tree);
-    if (noted && who !== target) step.texts = null;
+    if (noted && who !== target) undoNotes[last] = null;
     S.tree.modified = Date.now();
     quickRedraw(who);
     save(false, true);
@@ -138,17 +151,22 @@
   // brings back (a deletion undone) is selected and shown.
   function travel(from, to, text) {
     var before = S.tree;
-    var step = from.pop();
-    var left = { text: stateNow(), texts: step.texts && textsNow(step.texts, S.tree) };
-    to.push(left);
-    if (to.length > UNDO_MAX) to.shift();
+    var state = from.pop(), note = notesOf(from).pop();
+    // A step of typing puts its texts back in place; any other is made again from its snapshot.
+    var inPlace = !!note && textsFit(note, S.tree);
+    to.push(stateNow());
+    notesOf(to).push(inPlace ? textsNow(note, S.tree) : null);
+    if (to.length > UNDO_MAX) {
+      to.shift();
+      notesOf(to).shift();
+    }
     markHistory();
     return longStep(lastDrawMs > SLOW_DRAW_MS, text, function () {
-      // A step of typing puts its texts back; any other is made again from its snapshot.
-      var texts = left.texts && putTexts(step.texts, S.tree);
-      if (!texts) {
-        left.texts = null;
-        S.tree = stateOf(step.text);
+      var texts;
+      if (inPlace) {
+        texts = putTexts(note, S.tree);
+      } else {
+        S.tree = stateOf(state);
         texts = typedMore ? null : textsBetween(before, S.tree);
       }
       if (typedMore) texts = null;

@@ -284,37 +284,31 @@
     }
   }
 
-  // The texts a note names as they stand in `tree`: the note of the way back. Null when a person
-  // it names is not there.
-  function textsNow(note, tree) {
-    var now = { people: new Map(), tree: note.tree && textsOf(tree, TREE_TEXTS), modified: tree.modified };
-    var whole = true;
+  // Whether `tree` has the records a note names, each with the members the note found: every
+  // opened tree's people have all their texts, so typing only ever changes values.
+  function textsFit(note, tree) {
+    var fit = !note.tree || sameValue(Object.keys(tree), note.tree.keys);
     note.people.forEach(function (was, id) {
-      if (own(tree.people, id)) now.people.set(id, textsOf(tree.people[id], PERSON_TEXTS));
-      else whole = false;
+      fit = fit && own(tree.people, id) && sameValue(Object.keys(tree.people[id]), was.keys);
     });
-    return whole ? now : null;
+    return fit;
   }
 
-  // Puts the noted texts back into `tree` and returns the ids of the people they belong to; null,
-  // touching nothing, when a record's members are not those the note found (every opened tree's
-  // people have all their texts, so typing only ever changes values).
+  // The texts a note names as they stand in `tree`: the note of the way back.
+  function textsNow(note, tree) {
+    var now = { people: new Map(), tree: note.tree && textsOf(tree, TREE_TEXTS), modified: tree.modified };
+    note.people.forEach(function (was, id) { now.people.set(id, textsOf(tree.people[id], PERSON_TEXTS)); });
+    return now;
+  }
+
+  // Puts the noted texts back into `tree`, which they fit, and returns the ids of their people.
   function putTexts(note, tree) {
-    var records = [], kept = [];
-    note.people.forEach(function (was, id) {
-      records.push(own(tree.people, id) ? tree.people[id] : null);
-      kept.push(was);
-    });
-    if (note.tree) {
-      records.push(tree);
-      kept.push(note.tree);
-    }
-    for (var i = 0; i < records.length; i++) {
-      if (!records[i] || !sameValue(Object.keys(records[i]), kept[i].keys)) return null;
-    }
-    records.forEach(function (record, i) {
-      kept[i].names.forEach(function (name) { if (own(kept[i].texts, name)) record[name] = kept[i].texts[name]; });
-    });
+    if (note.tree) putRecordTexts(tree, note.tree);
+    note.people.forEach(function (was, id) { putRecordTexts(tree.people[id], was); });
     tree.modified = note.modified;
     return Array.from(note.people.keys());
+  }
+
+  function putRecordTexts(record, kept) {
+    kept.names.forEach(function (name) { if (own(kept.texts, name)) record[name] = kept.texts[name]; });
   }
