@@ -175,6 +175,33 @@ describe('the preview of a large family', () => {
     assert.ok((await farInPage(page)).filtered > 0, 'closer, the grain is back');
   });
 
+  test('from afar a card widened by typing moves the shapes after it, as a drawing made anew places them', async () => {
+    const { page } = ed;
+    const id = idOf(tree, 'בן משפחה 40 כהן');
+    await pick(page, 'בן משפחה 40 כהן');
+    await page.click('#zFit');
+    await press(page, '-', 4);
+    await page.evaluate(() => document.querySelectorAll('#canvas g.tree > g:not(.card)').forEach((e) => { e.__old = true; }));
+    await page.click('#det [data-f="name"]');
+    await page.press('#det [data-f="name"]', 'End');
+    await page.keyboard.type(' בן-ציון הלוי');
+    await ed.saved((s) => s.people[id].name === 'בן משפחה 40 כהן בן-ציון הלוי');
+    await storedIntoPage(page, tree.id);
+    const far = await farInPage(page);
+    assert.deepStrictEqual(far.shapes, far.cards, 'each shape where the layout made anew places its card');
+    assert.strictEqual(far.lines, far.kids);
+    const parts = await page.evaluate(() => Array.from(document.querySelectorAll('#canvas g.tree > g:not(.card)'))
+      .reduce((n, e) => { n[e.__old ? 'kept' : 'made'] += 1; return n; }, { kept: 0, made: 0 }));
+    assert.ok(parts.made > 0 && parts.kept > parts.made, 'the parts the card moved are made anew, the rest kept: ' +
+      JSON.stringify(parts));
+    // Undone, the shapes go back where they were, and the family is as the other tests know it.
+    await page.click('#undoBtn');
+    await ed.saved((s) => s.people[id].name === 'בן משפחה 40 כהן');
+    await storedIntoPage(page, tree.id);
+    const back = await farInPage(page);
+    assert.deepStrictEqual(back.shapes, back.cards, 'undone, each shape where the layout made anew places its card');
+  });
+
   test('from afar a click on a card\'s shape selects that person without moving the view', async () => {
     const { page } = ed;
     await page.click('#zFit');
@@ -230,7 +257,8 @@ describe('the preview of a large family', () => {
   test('a fan\'s long rings are put in as the part in view, dashed as the whole drawing dashes them', async () => {
     const { page } = ed;
     await page.click('#layoutChips [data-v="fan"]');
-    await page.waitForFunction(() => document.getElementById('saveMark').textContent === 'נשמר');
+    // The mark says "saved" of the last save until the next one leaves, 700 ms after the change.
+    await ed.saved((s) => s.layout === 'fan');
     await storedIntoPage(page, tree.id);
     await pick(page, 'בן משפחה 155 כהן');
     const cut = () => page.evaluate(() => document.querySelectorAll('#canvas path[stroke-dashoffset]').length);

@@ -52,13 +52,14 @@
       shown.grainFar = false;
     }
     // A drawing made from the last one keeps its pieces where they were.
-    if (!shown.grid || s.pieces !== shown.grid.pieces) shown.grid = gridOf(s);
+    if (!shown.grid || s.pieces !== shown.grid.pieces) shown.grid = gridOf(s, shown.grid);
     shown.area = null;
     refreshShown(true);
   }
 
-  // The pieces by the parts of the drawing they meet.
-  function gridOf(s) {
+  // The pieces by the parts of the drawing they meet. From `old`, the grid of the last drawing, the
+  // parts that hold the very same pieces keep their sketches.
+  function gridOf(s, old) {
     var x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
     s.pieces.forEach(function (p) {
       x0 = Math.min(x0, p.x); y0 = Math.min(y0, p.y);
@@ -89,8 +90,29 @@
         }
       }
     });
-    return { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, own: own, reach: reach,
+    var g = { pieces: s.pieces, x0: x0, y0: y0, size: size, cols: cols, rows: rows, parts: parts, own: own, reach: reach,
       sketches: [], sketchEls: [], wide: wide };
+    if (old) keepSketches(g, old);
+    return g;
+  }
+
+  // A drawing made from the last one keeps the pieces that did not move, and a card widened by
+  // typing moves only those after it: the parts whose own pieces are all kept, on a grid laid as
+  // before, keep their sketches and the elements made of them. Sketched anew, a large family seen
+  // from afar spent most of each redraw after typing on parts that had not changed.
+  function keepSketches(g, old) {
+    if (g.x0 !== old.x0 || g.y0 !== old.y0 || g.size !== old.size || g.cols !== old.cols || g.rows !== old.rows) return;
+    for (var k = 0; k < g.own.length; k++) {
+      if (old.sketches[k] === undefined || !samePieces(g, g.own[k], old, old.own[k])) continue;
+      g.sketches[k] = old.sketches[k];
+      if (old.sketchEls[k]) g.sketchEls[k] = old.sketchEls[k];
+    }
+  }
+
+  function samePieces(g, at, old, oldAt) {
+    if (at.length !== oldAt.length) return false;
+    for (var i = 0; i < at.length; i++) if (g.pieces[at[i]] !== old.pieces[oldAt[i]]) return false;
+    return true;
   }
 
   // Indexes of the parts of the grid that meet an area.

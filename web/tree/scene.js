@@ -147,7 +147,7 @@
     var at = pieceIndex(before);
     var remade = new Map(), resized = false, i, j;   // piece -> the card or list box made again
     for (i = 0; i < changed.length; i++) {
-      var shownOn = cardsShowing(t, changed[i]);
+      var shownOn = cardsShowing(t, L, changed[i]);
       for (j = 0; j < shownOn.length; j++) {
         var id = shownOn[j], p = before.pieces[at.get(id)];
         if (!p) continue;
@@ -182,8 +182,8 @@
       remade.forEach(function (c, p) { sized.push(p.of); });
       var fit = chooseLimitAgain(nodes, genH, L.fit, sized) || chooseLimit(nodes, genH, opt);
       place(nodes, genH);
-      return withPieces(frame(t, extra, { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count, fit: fit }), t, extra,
-        before);
+      var again = { nodes: nodes, w: nodes[0].w, h: nodes[0].h, count: L.count, fit: fit, married: L.married };
+      return withPieces(frame(t, extra, again), t, extra, before);
     }
     var s = {};
     for (var key in before) if (own(before, key)) s[key] = before[key];
@@ -196,12 +196,26 @@
   }
 
   // A person's texts show on their own card and on the card of each family member they married.
-  function cardsShowing(t, id) {
-    var out = [id], unions = records(t, 'unions');
-    for (var u in unions) {
-      if (own(unions, u) && isRecord(unions[u]) && unions[u].b === id && typeof unions[u].a === 'string') out.push(unions[u].a);
+  function cardsShowing(t, L, id) {
+    var partners = marriedTo(t, L).get(id);
+    return partners ? [id].concat(partners) : [id];
+  }
+
+  // The family members each person married, by the person's id, in the order of the unions. Made
+  // once for a layout and kept with the scenes made from it, whose unions are those it was made
+  // from: looked up in all the unions at each redraw after typing, it took a large family 6-9 ms.
+  function marriedTo(t, L) {
+    if (!L.married) {
+      var married = new Map(), unions = records(t, 'unions');
+      for (var u in unions) {
+        if (!own(unions, u) || !isRecord(unions[u]) || typeof unions[u].b !== 'string' || typeof unions[u].a !== 'string') continue;
+        var partners = married.get(unions[u].b);
+        if (partners) partners.push(unions[u].a);
+        else married.set(unions[u].b, [unions[u].a]);
+      }
+      L.married = married;
     }
-    return out;
+    return L.married;
   }
 
   // A list box with entry k made again at the same size.
